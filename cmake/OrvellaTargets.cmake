@@ -1,0 +1,55 @@
+include(GoogleTest)
+
+# Adds every sub-folder of the current folder that has a CMakeLists.txt.
+function(orvella_add_subfolders)
+  file(GLOB _children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _children)
+  foreach(child ${_children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# orvella_test(NAME SOURCES a.cpp b.cpp LIBS lib... [ENV VAR=value ...])
+# One GoogleTest program. Each test program runs with its own device root inside the
+# build tree so that no test writes into the developer's home folder, and with a silent
+# audio sink that still keeps real time.
+function(orvella_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE orvella_options ${T_LIBS} GTest::gmock GTest::gtest_main)
+  set(_root ${CMAKE_BINARY_DIR}/test-device-roots/${name})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 30
+    PROPERTIES
+      ENVIRONMENT "ORVELLA_DEVICE_ROOT=${_root};ORVELLA_AUDIO_SINK=fakesink sync=true;ORVELLA_TEST_OUTPUT_DIR=${CMAKE_BINARY_DIR}/test-output;${T_ENV}"
+      TIMEOUT 120)
+endfunction()
+
+# orvella_benchmark(NAME SOURCES ... LIBS ...)
+function(orvella_benchmark name)
+  if(NOT ORVELLA_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE orvella_options ${B_LIBS} benchmark::benchmark)
+endfunction()
+
+# orvella_fuzzer(NAME SOURCES ... LIBS ... [CORPUS dir])
+# A libFuzzer target; built only with ORVELLA_FUZZ (clang). scripts/fuzz.sh runs each one
+# for a short while over its seed corpus.
+function(orvella_fuzzer name)
+  if(NOT ORVELLA_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE orvella_options ${F_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz/bin)
+  set_property(GLOBAL APPEND PROPERTY ORVELLA_FUZZERS "${name}|${F_CORPUS}")
+endfunction()

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The README's run command: installs what the project needs, builds, starts the local
+# service on free loopback ports and runs the client against it. Ctrl+C (or quitting the
+# client) stops both.
+set -euo pipefail
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$top/scripts/setup.sh"
+CC=gcc CXX=g++ "$top/scripts/build.sh" "$top/build"
+
+service="$top/build/service/orvella-service"
+client="$top/build/app/orvella-radio"
+state="${ORVELLA_RUN_DIR:-$top/build/run}"
+mkdir -p "$state"
+
+service_pid=""
+cleanup() {
+  if [ -n "$service_pid" ]; then
+    kill "$service_pid" 2>/dev/null || true
+    wait "$service_pid" 2>/dev/null || true
+  fi
+}
+trap cleanup EXIT INT TERM
+
+if [ -x "$service" ]; then
+  # The service prints the two values a client needs, one per line, once it listens.
+  coproc SERVICE { exec "$service" --data "$state/service" --http-port 0 --https-port 0; }
+  service_pid=$SERVICE_PID
+  read -r -t 20 connect_line <&"${SERVICE[0]}"
+  read -r -t 20 ca_line <&"${SERVICE[0]}"
+  export "${connect_line?}" "${ca_line?}"
+  echo "run: service listening ($connect_line)"
+else
+  echo "run: the service (orvella-service) is not built yet; the client runs without it."
+fi
+
+export ORVELLA_DEVICE_ROOT="${ORVELLA_DEVICE_ROOT:-$state/device}"
+if [ -x "$client" ]; then
+  "$client"
+else
+  echo "run: the client (orvella-radio) is not built yet. What exists today is the"
+  echo "run: foundation library and its tests: run scripts/test.sh to exercise it."
+fi
