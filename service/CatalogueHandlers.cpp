@@ -3,6 +3,7 @@
 #include "service/CatalogueXml.h"
 #include "service/XmlText.h"
 
+#include <cstdint>
 #include <sstream>
 
 namespace service {
@@ -196,8 +197,13 @@ void CatalogueHandlers::search(const ServiceRequest& request, ServiceResponse& r
         return list.find("," + kind + ",") != std::string::npos;
     };
     std::string xml = XmlText::declaration() + "<results>";
-    for (const auto& hit :
-         context.catalogue.search(request.param("query"), static_cast<size_t>(maximum))) {
+    long long written = 0;
+    // The kinds are filtered before the limit applies, so a song search is not crowded
+    // out by artists that match better.
+    for (const auto& hit : context.catalogue.search(request.param("query"), SIZE_MAX)) {
+        if (written >= maximum) {
+            break;
+        }
         const std::string score = XmlText::attribute("score", std::to_string(hit.score));
         if (hit.kind == 0 && wanted("artist")) {
             const auto* artist = context.catalogue.artist(hit.id);
@@ -208,6 +214,7 @@ void CatalogueHandlers::search(const ServiceRequest& request, ServiceResponse& r
                    XmlText::attribute("id", artist->id) + XmlText::attribute("name", artist->name) +
                    XmlText::attribute("popularity", std::to_string(50 + artist->id.back() - '0')) +
                    "/>";
+            ++written;
         } else if (hit.kind == 1 && wanted("song")) {
             const auto* track = context.catalogue.track(hit.id);
             const auto* artist = context.catalogue.artist(track->artistId);
@@ -215,11 +222,13 @@ void CatalogueHandlers::search(const ServiceRequest& request, ServiceResponse& r
                    XmlText::attribute("artistName", artist->name) + score +
                    XmlText::attribute("id", track->id) + XmlText::attribute("name", track->title) +
                    XmlText::attribute("popularity", std::to_string(track->popularity)) + "/>";
+            ++written;
         } else if (hit.kind == 2 && wanted("station")) {
             const auto* station = context.catalogue.station(hit.id);
             xml += "<station" + score + XmlText::attribute("id", station->sid) +
                    XmlText::attribute("name", station->name) +
                    XmlText::attribute("popularity", std::to_string(station->popularity)) + "/>";
+            ++written;
         }
     }
     xml += "</results>\n";
