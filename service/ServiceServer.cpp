@@ -181,6 +181,12 @@ void ServiceServer::install(httplib::Server& server, const std::string& scheme) 
         // The library would parse multipart bodies itself and drop malformed ones before
         // they reach us; the request object is ours (only handed over as const), so the
         // content type is hidden while the raw body is read and then put back.
+        if (req.get_header_value<uint64_t>("Content-Length") > maximumBody) {
+            res.status = 413;
+            res.set_content(XmlText::envelope(413, "The body is too large"),
+                            "text/xml; charset=utf-8");
+            return;
+        }
         auto& mutableRequest = const_cast<httplib::Request&>(req);
         std::string contentType = req.get_header_value("Content-Type");
         bool multipart = lower(contentType).rfind("multipart/", 0) == 0;
