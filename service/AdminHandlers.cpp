@@ -25,7 +25,8 @@ nlohmann::json AdminHandlers::settingsToJson(const RuntimeSettings& s) {
             {"latestVersion", s.latestVersion},
             {"mandatoryVersion", s.mandatoryVersion},
             {"signUpBlocked", s.signUpBlocked},
-            {"maintenance", s.maintenance}};
+            {"maintenance", s.maintenance},
+            {"paymentDeclined", s.paymentDeclined}};
 }
 
 bool AdminHandlers::applySettings(const nlohmann::json& json, RuntimeSettings& s,
@@ -35,7 +36,9 @@ bool AdminHandlers::applySettings(const nlohmann::json& json, RuntimeSettings& s
         return false;
     }
     try {
-        for (const auto& [key, value] : json.items()) {
+        for (auto item = json.begin(); item != json.end(); ++item) {
+            const std::string key = item.key();
+            const nlohmann::json& value = item.value();
             auto count = [&value, &key]() {
                 int n = value.get<int>();
                 if (n < 0) {
@@ -63,6 +66,8 @@ bool AdminHandlers::applySettings(const nlohmann::json& json, RuntimeSettings& s
                 s.signUpBlocked = value.get<bool>();
             } else if (key == "maintenance") {
                 s.maintenance = value.get<bool>();
+            } else if (key == "paymentDeclined") {
+                s.paymentDeclined = value.get<bool>();
             } else {
                 error = "unknown setting " + key;
                 return false;
@@ -133,6 +138,8 @@ bool AdminHandlers::handle(const ServiceRequest& request, ServiceResponse& respo
         }
         context.config.set(settings);
         reply(response, settingsToJson(settings));
+    } else if (what == "uploads" && method == "GET") {
+        reply(response, context.database.dump()["log_uploads"]);
     } else if (what == "state" && method == "GET") {
         reply(response, context.database.dump());
     } else if (what == "reset" && method == "POST") {

@@ -15,8 +15,9 @@ struct RuntimeSettings {
     int skipLimit = 6;         // skips per hour per station below tier 5
     std::string latestVersion = "1.0.154";
     std::string mandatoryVersion = "1.0.0";
-    bool signUpBlocked = false; // sign-up answers 403 (address flagged)
-    bool maintenance = false;   // the next-track request answers 302
+    bool signUpBlocked = false;   // sign-up answers 403 (address flagged)
+    bool maintenance = false;     // the next-track request answers 302
+    bool paymentDeclined = false; // upgrades answer 402 (payment declined)
 };
 
 // Thread-safe holder of the current settings.
