@@ -349,6 +349,11 @@ void ServiceServer::answer(ServiceRequest& request, ServiceResponse& response) {
 void ServiceServer::start() {
     threads.emplace_back([this] { http->listen_after_bind(); });
     threads.emplace_back([this] { https->listen_after_bind(); });
+    // The listeners only count as running once their loops have started; a stop before
+    // that would be lost, and the addresses are announced only when requests are served.
+    for (int i = 0; i < 2000 && !(http->is_running() && https->is_running()); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void ServiceServer::stop() {

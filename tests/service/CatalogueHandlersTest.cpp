@@ -180,7 +180,8 @@ TEST_F(CatalogueHandlersTest, SearchFindsArtistsSongsAndStations) {
     EXPECT_EQ(count, 3);
 
     auto artists = www("search/search.do?query=the&searchFor=artist&maxResults=200");
-    const auto* artist = service::SimpleXml::find(artists.xml(), "artist");
+    auto artistElements = artists.xml();
+    const auto* artist = service::SimpleXml::find(artistElements, "artist");
     ASSERT_NE(artist, nullptr);
     EXPECT_TRUE(artist->attributes.count("trackCount"));
     EXPECT_TRUE(artist->attributes.count("releaseYear"));
