@@ -4,6 +4,17 @@
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
+// GLib and GStreamer keep some allocations for the life of the process (type
+// registrations, thread pools); the leak checker of sanitizer builds is told so here. Full
+// stacks are needed for the library names to show.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libglib-2.0.so\nleak:libgobject-2.0.so\nleak:libgstreamer-1.0.so\nleak:libgstbase-"
+           "1.0.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+    return "fast_unwind_on_malloc=0";
+}
+
 namespace {
 
 using servicetest::ServiceTestClient;
