@@ -1,0 +1,10 @@
+#include "service/StoreHandlers.h"
+
+namespace service {
+
+bool StoreHandlers::handle(const ServiceRequest&, ServiceResponse&) {
+    (void)context;
+    return false;
+}
+
+} // namespace service
