@@ -57,14 +57,14 @@ bool applyRange(const std::string& header, ServiceResponse& response) {
     if (header.rfind(prefix, 0) != 0 || header.find(',') != std::string::npos) {
         return true;
     }
-    std::string spec = header.substr(prefix.size());
-    size_t dash = spec.find('-');
+    std::string rangeText = header.substr(prefix.size());
+    size_t dash = rangeText.find('-');
     if (dash == std::string::npos) {
         return true;
     }
     const long long size = static_cast<long long>(response.body.size());
-    auto first = ServiceContext::number(spec.substr(0, dash));
-    auto last = ServiceContext::number(spec.substr(dash + 1));
+    auto first = ServiceContext::number(rangeText.substr(0, dash));
+    auto last = ServiceContext::number(rangeText.substr(dash + 1));
     long long from, to;
     if (!first && last) { // the final n bytes
         from = std::max(0LL, size - *last);
