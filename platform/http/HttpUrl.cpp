@@ -37,6 +37,8 @@ bool unsafe(unsigned char c, bool keepPercent) {
     case '"':
     case '<':
     case '>':
+    case '[':
+    case ']':
     case '\\':
     case '^':
     case '`':

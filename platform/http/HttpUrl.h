@@ -31,7 +31,7 @@ public:
                                               bool escape);
 
     // Writes every byte that is unsafe in a URL as "%" and two upper-case hex digits:
-    // controls, blank, DEL, bytes from 0x80 up, and " < > \ ^ ` { | } %. Everything else
+    // controls, blank, DEL, bytes from 0x80 up, and " < > [ ] \ ^ ` { | } %. Everything else
     // is copied.
     static std::string escapeUnsafe(std::string_view text);
 

@@ -81,6 +81,7 @@ TEST(HttpUrlTest, EscapeUnsafe) {
     EXPECT_EQ(platform::HttpUrl::escapeUnsafe("100%"), "100%25");
     EXPECT_EQ(platform::HttpUrl::escapeUnsafe("<\"{|}\\^`>"), "%3C%22%7B%7C%7D%5C%5E%60%3E");
     EXPECT_EQ(platform::HttpUrl::escapeUnsafe("\t\r\n\x7F"), "%09%0D%0A%7F");
+    EXPECT_EQ(platform::HttpUrl::escapeUnsafe("[x]"), "%5Bx%5D");
     EXPECT_EQ(platform::HttpUrl::escapeUnsafe("\xC3\xA9"), "%C3%A9");
     // Reserved characters are left for the caller to decide on.
     EXPECT_EQ(platform::HttpUrl::escapeUnsafe(":/?#&=+,;@$"), ":/?#&=+,;@$");
