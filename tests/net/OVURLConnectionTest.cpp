@@ -4,6 +4,7 @@
 #include "platform/fs/DeviceRoot.h"
 #include "platform/loop/MainLoop.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/RefusingPort.h"
 #include "tests/support/TestCertificates.h"
 
 #include <gtest/gtest.h>
@@ -314,12 +315,9 @@ TEST_F(OVURLConnectionTest, NoneRequestsCallNothing) {
 }
 
 TEST_F(OVURLConnectionTest, RefusedConnectionIsATransportFailure) {
-    int deadPort;
-    {
-        LoopbackServer closed;
-        ASSERT_TRUE(closed.start());
-        deadPort = closed.port();
-    }
+    RefusingPort refusing;
+    ASSERT_NE(refusing.port(), 0);
+    int deadPort = refusing.port();
     std::string route = "www.orvella.localhost:80:127.0.0.1:" + std::to_string(deadPort);
     setenv("ORVELLA_CONNECT_TO", route.c_str(), 1);
     auto url = s("http://www.orvella.localhost/hello");
@@ -335,7 +333,9 @@ TEST_F(OVURLConnectionTest, RefusedConnectionIsATransportFailure) {
         EXPECT_EQ(outcome.kind, "error");
         EXPECT_EQ(outcome.error, 0x80072EFDu); // cannot connect (12029)
     }
-    EXPECT_EQ(recorder_.outcomes[0].context, context.get());
+    // The two run on two workers: either may finish first.
+    EXPECT_TRUE(recorder_.outcomes[0].context == context.get() ||
+                recorder_.outcomes[1].context == context.get());
 }
 
 TEST_F(OVURLConnectionTest, ThreadsGrowForConcurrentRequestsAndTheLastFreedIsReusedFirst) {

@@ -3,6 +3,7 @@
 #include "platform/fs/File.h"
 #include "platform/http/HttpError.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/RefusingPort.h"
 #include "tests/support/TestCertificates.h"
 
 #include <gtest/gtest.h>
@@ -151,13 +152,9 @@ TEST_F(HttpSessionTest, LargeBodiesStreamToTheFileWithoutBeingKept) {
 }
 
 TEST_F(HttpSessionTest, RefusedConnectionAndUnroutedHost) {
-    // A port nobody listens on: bind one and let it go again.
-    int deadPort;
-    {
-        LoopbackServer closed;
-        ASSERT_TRUE(closed.start());
-        deadPort = closed.port();
-    }
+    RefusingPort refusing;
+    ASSERT_NE(refusing.port(), 0);
+    int deadPort = refusing.port();
     route("www.orvella.localhost:80", deadPort);
     auto response = session_.perform(get("/hello"));
     EXPECT_FALSE(response.received);
