@@ -25,6 +25,9 @@ bool LoopbackServer::start() {
         server_->set_keep_alive_max_count(1);
     }
     server_->set_keep_alive_timeout(1);
+    // Headers and body go out in separate writes; without this, delayed acknowledgements
+    // hold every small answer back by tens of milliseconds.
+    server_->set_tcp_nodelay(true);
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) {
         return false;
