@@ -13,18 +13,23 @@ endfunction()
 
 # orvella_test(NAME SOURCES a.cpp b.cpp LIBS lib... [ENV VAR=value ...])
 # One GoogleTest program. Each test program runs with its own device root inside the
-# build tree so that no test writes into the developer's home folder, and with a silent
-# audio sink that still keeps real time.
+# build tree so that no test writes into the developer's home folder. The device root is
+# the one ENVIRONMENT entry: gtest_discover_tests keeps only the first entry of a list, so
+# the rest of the test environment (silent audio sink, artifact folder, ENV extras) is set
+# by the shared test main (tests/support/TestMain.cpp) from compile definitions.
 function(orvella_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE orvella_options ${T_LIBS} GTest::gmock GTest::gtest_main)
-  set(_root ${CMAKE_BINARY_DIR}/test-device-roots/${name})
+  add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
+  target_link_libraries(${name} PRIVATE orvella_options ${T_LIBS} GTest::gmock GTest::gtest)
+  string(REPLACE ";" "|" _extra "${T_ENV}")
+  target_compile_definitions(${name} PRIVATE
+    ORVELLA_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output"
+    ORVELLA_TEST_ENV="${_extra}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 30
     PROPERTIES
-      ENVIRONMENT "ORVELLA_DEVICE_ROOT=${_root};ORVELLA_AUDIO_SINK=fakesink sync=true;ORVELLA_TEST_OUTPUT_DIR=${CMAKE_BINARY_DIR}/test-output;${T_ENV}"
+      ENVIRONMENT "ORVELLA_DEVICE_ROOT=${CMAKE_BINARY_DIR}/test-device-roots/${name}"
       TIMEOUT 120)
 endfunction()
 

@@ -1,0 +1,113 @@
+// 1,000 small loopback requests through OVURLConnection (worker thread, notification
+// hand-over, main-thread callback), one after the other, beside a bare libcurl loop that
+// reuses one easy handle for the same 1,000 requests to the same server.
+
+#include "net/OVURLConnection.h"
+#include "platform/loop/MainLoop.h"
+#include "tests/support/LoopbackServer.h"
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr int kRequests = 1000;
+
+LoopbackServer& server() {
+    static LoopbackServer instance;
+    static const bool started = [] {
+        instance.setKeepAlive(true);
+        instance.server().Get("/small", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("<Response status=\"ok\" code=\"200\"/>", "text/xml");
+        });
+        if (!instance.start()) {
+            std::abort();
+        }
+        std::string route = "www.orvella.localhost:80:127.0.0.1:" + std::to_string(instance.port());
+        setenv("ORVELLA_CONNECT_TO", route.c_str(), 1);
+        return true;
+    }();
+    (void)started;
+    return instance;
+}
+
+class Counter : public OVURLConnectionDelegate {
+public:
+    int done = 0;
+    int failed = 0;
+    void onText(const char16_t*, uint32_t status, OVObject*) {
+        ++done;
+        failed += status != 200;
+    }
+    void onError(uint32_t, OVObject*) {
+        ++done;
+        ++failed;
+    }
+};
+
+void BM_OVURLConnection_1000(benchmark::State& state) {
+    server();
+    OVURLConnection* connection = OVURLConnection::instance();
+    auto url = OVString::copy(u"http://www.orvella.localhost/small");
+    auto host = OVString::copy(u"www.orvella.localhost");
+    auto path = OVString::copy(u"small");
+    Counter counter;
+    for (auto _ : state) {
+        counter.done = 0;
+        for (int i = 0; i < kRequests; ++i) {
+            connection->getText(url.get(), host.get(), path.get(), nullptr, nullptr,
+                                OVURLConnection::SchemeHTTP, nullptr, &counter,
+                                OVURLConnection::callback(&Counter::onText),
+                                OVURLConnection::callback(&Counter::onError));
+            platform::MainLoop::runUntil([&] { return counter.done == i + 1; }, 30000);
+        }
+    }
+    if (counter.failed != 0) {
+        state.SkipWithError("requests failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kRequests);
+}
+
+size_t keep(char* data, size_t size, size_t count, void* user) {
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+void BM_BareLibcurl_1000(benchmark::State& state) {
+    server();
+    CURL* handle = curl_easy_init();
+    curl_slist* connectTo = curl_slist_append(nullptr, std::getenv("ORVELLA_CONNECT_TO"));
+    std::string body;
+    bool ok =
+        handle != nullptr && connectTo != nullptr &&
+        curl_easy_setopt(handle, CURLOPT_URL, "http://www.orvella.localhost/small") == CURLE_OK &&
+        curl_easy_setopt(handle, CURLOPT_CONNECT_TO, connectTo) == CURLE_OK &&
+        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &keep) == CURLE_OK &&
+        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body) == CURLE_OK;
+    if (!ok) {
+        state.SkipWithError("libcurl set-up failed");
+    }
+    int failed = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kRequests && ok; ++i) {
+            body.clear();
+            failed += curl_easy_perform(handle) != CURLE_OK;
+        }
+    }
+    if (failed != 0) {
+        state.SkipWithError("requests failed");
+    }
+    curl_slist_free_all(connectTo);
+    curl_easy_cleanup(handle);
+    state.SetItemsProcessed(state.iterations() * kRequests);
+}
+
+} // namespace
+
+BENCHMARK(BM_OVURLConnection_1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BareLibcurl_1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,144 @@
+#include "model/OVBaseXMLParser.h"
+
+#include "platform/text/TextCodec.h"
+#include "platform/xml/XmlReader.h"
+
+// The bridge from the reader's UTF-8 events to the parser's UTF-16 callbacks. It lives
+// only for one parse and never reports an error to the reader: the parser ignores what it
+// does not know instead of aborting.
+class OVBaseXMLParser::OVXMLParserInternal : public platform::XmlHandler {
+public:
+    explicit OVXMLParserInternal(OVBaseXMLParser* parser) : parser_(parser) {}
+
+    void startDocument() override { parser_->startDocument(); }
+    void endDocument() override { parser_->endDocument(); }
+
+    void startElement(std::string_view namespaceUri, std::string_view localName,
+                      std::string_view qualifiedName,
+                      const platform::XmlAttributes& attributes) override {
+        widen(namespaceUri, uri_);
+        widen(localName, local_);
+        widen(qualifiedName, qualified_);
+        OVXMLAttributes wrapped(attributes);
+        parser_->startElement(uri_.c_str(), uri_.size(), local_.c_str(), local_.size(),
+                              qualified_.c_str(), qualified_.size(), wrapped);
+    }
+
+    void endElement(std::string_view namespaceUri, std::string_view localName,
+                    std::string_view qualifiedName) override {
+        widen(namespaceUri, uri_);
+        widen(localName, local_);
+        widen(qualifiedName, qualified_);
+        parser_->endElement(uri_.c_str(), uri_.size(), local_.c_str(), local_.size(),
+                            qualified_.c_str(), qualified_.size());
+    }
+
+    void characters(std::string_view text) override {
+        widen(text, text_);
+        parser_->characters(text_.c_str(), text_.size());
+    }
+
+private:
+    // Names and most text are ASCII; those are widened in place without a conversion
+    // buffer per event.
+    static void widen(std::string_view utf8, std::u16string& out) {
+        out.clear();
+        for (char c : utf8) {
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                out = platform::TextCodec::utf8ToUtf16(utf8);
+                return;
+            }
+            out.push_back(static_cast<char16_t>(c));
+        }
+    }
+
+    OVBaseXMLParser* parser_;
+    std::u16string uri_;
+    std::u16string local_;
+    std::u16string qualified_;
+    std::u16string text_;
+};
+
+OVBaseXMLParser::OVBaseXMLParser() = default;
+OVBaseXMLParser::~OVBaseXMLParser() = default;
+
+void OVBaseXMLParser::startDocument() {}
+void OVBaseXMLParser::endDocument() {}
+
+void OVBaseXMLParser::startElement(const char16_t*, size_t, const char16_t* localName,
+                                   size_t localNameLength, const char16_t*, size_t,
+                                   const OVXMLAttributes& attributes) {
+    if (collectText_) {
+        // A child element starts: only the text after its start tag counts.
+        hasCurrentText_ = true;
+        currentBuffer_.clear();
+        currentText_ = nullptr;
+    }
+    if (nameIs(localName, localNameLength, u"Response")) {
+        attributes.getValueFromName(u"stime", stime_);
+        attributes.getValueFromName(u"status", status_);
+        attributes.getValueFromName(u"code", code_);
+        attributes.getValueFromName(u"msg", msg_);
+    }
+}
+
+void OVBaseXMLParser::endElement(const char16_t*, size_t, const char16_t*, size_t, const char16_t*,
+                                 size_t) {
+    if (!collectText_) {
+        hasCurrentText_ = false;
+        currentBuffer_.clear();
+        currentText_ = nullptr;
+    }
+}
+
+void OVBaseXMLParser::characters(const char16_t* text, size_t length) {
+    if (!collectText_) {
+        return;
+    }
+    hasCurrentText_ = true;
+    currentBuffer_.append(text, length);
+    currentText_ = nullptr;
+}
+
+void OVBaseXMLParser::reset() {
+    collectText_ = false;
+    hasCurrentText_ = false;
+    currentBuffer_.clear();
+    currentText_ = nullptr;
+    stime_ = OVString::copy(u"");
+    status_ = OVString::copy(u"");
+    code_ = OVString::copy(u"");
+    msg_ = OVString::copy(u"");
+}
+
+OVAutoPtr<OVString> OVBaseXMLParser::currentText() {
+    if (!hasCurrentText_) {
+        return nullptr;
+    }
+    if (!currentText_) {
+        currentText_ = OVString::copy(currentBuffer_);
+    }
+    return currentText_;
+}
+
+bool OVBaseXMLParser::parse(const char16_t* text) {
+    reset();
+    std::string document = platform::TextCodec::utf16ToUtf8(
+        text != nullptr ? std::u16string_view(text) : std::u16string_view());
+    OVXMLParserInternal handler(this);
+    platform::XmlReader::Result result = platform::XmlReader().parse(document, handler);
+    lastError_ = result.error;
+    if (!result.ran) {
+        reset();
+        return false;
+    }
+    return true;
+}
+
+int32_t OVBaseXMLParser::intValueOf(const OVString* text) {
+    return OVString::intValueOf(text);
+}
+
+bool OVBaseXMLParser::boolValueOf(const OVString* text) {
+    return text != nullptr && text->equals(u"true");
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "foundation/OVAutoPtr.h"
+#include "foundation/OVString.h"
+#include "model/OVXMLAttributes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The base of every response parser. A parser reads one response document as a stream of
+// events, keeps the common envelope of the "Response" element (status, code, msg, stime)
+// and gathers element text for the derived parsers.
+//
+// How a derived parser captures an element's text: its startElement sets collectText_
+// and then calls the base startElement, which starts an empty current text; its
+// endElement takes currentText(), clears collectText_ and then calls the base
+// endElement, which drops the current text. Derived parsers always call the base
+// startElement/endElement after their own handling, with the same arguments, so that the
+// envelope is read whatever the parser.
+class OVBaseXMLParser {
+public:
+    OVBaseXMLParser();
+    virtual ~OVBaseXMLParser();
+    OVBaseXMLParser(const OVBaseXMLParser&) = delete;
+    OVBaseXMLParser& operator=(const OVBaseXMLParser&) = delete;
+
+    virtual void startDocument();
+    virtual void endDocument();
+    // Names are UTF-16 with their lengths (not NUL-terminated); qualifiedName is
+    // "prefix:local" for a prefixed name.
+    virtual void startElement(const char16_t* namespaceUri, size_t namespaceUriLength,
+                              const char16_t* localName, size_t localNameLength,
+                              const char16_t* qualifiedName, size_t qualifiedNameLength,
+                              const OVXMLAttributes& attributes);
+    virtual void endElement(const char16_t* namespaceUri, size_t namespaceUriLength,
+                            const char16_t* localName, size_t localNameLength,
+                            const char16_t* qualifiedName, size_t qualifiedNameLength);
+    virtual void characters(const char16_t* text, size_t length);
+    // Back to the empty state: no text being collected, and the four envelope strings
+    // empty (not null). Overrides call the base first.
+    virtual void reset();
+
+    // Reads text (the whole response, NUL-terminated UTF-16; null reads as empty). True
+    // whenever the reader ran, also when the document turned out not to be well formed:
+    // what was read before the error stays in the parser, and callers judge the response
+    // by its envelope and data. False (and the parser reset) only when no reader could be
+    // created.
+    bool parse(const char16_t* text);
+    bool parse(const OVString* text) { return parse(OVString::textOf(text)); }
+
+    OVAutoPtr<OVString> status() const { return status_; }
+    OVAutoPtr<OVString> code() const { return code_; }
+    OVAutoPtr<OVString> msg() const { return msg_; }
+    OVAutoPtr<OVString> stime() const { return stime_; }
+
+    // The last parse's reader error, empty when the document was read to its end.
+    const std::string& lastError() const { return lastError_; }
+
+    // --- value rules shared by every derived parser ---
+
+    // Decimal integer: leading white space and a sign accepted, stops at the first
+    // non-digit; no digits (or null) gives 0.
+    static int32_t intValueOf(const OVString* text);
+    // True only for the exact text "true".
+    static bool boolValueOf(const OVString* text);
+    // Exact, case-sensitive comparison of an element or attribute name.
+    static bool nameIs(const char16_t* name, size_t length, std::u16string_view expected) {
+        return std::u16string_view(name, length) == expected;
+    }
+
+protected:
+    // The text gathered so far for the element being collected, or null when nothing is
+    // being collected. The string is the parser's; take a reference to keep it.
+    OVAutoPtr<OVString> currentText();
+
+    // While set, character data is appended to the current text.
+    bool collectText_ = false;
+
+private:
+    class OVXMLParserInternal;
+
+    // The current text is gathered in a growable buffer and turned into a string only when
+    // asked for: the reader may split a long text into very many pieces, and appending
+    // each to an immutable string would copy the text once per piece.
+    bool hasCurrentText_ = false;
+    std::u16string currentBuffer_;
+    OVAutoPtr<OVString> currentText_;
+
+    OVAutoPtr<OVString> stime_;
+    OVAutoPtr<OVString> status_;
+    OVAutoPtr<OVString> code_;
+    OVAutoPtr<OVString> msg_;
+    std::string lastError_;
+};

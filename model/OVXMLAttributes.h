@@ -1,0 +1,29 @@
+#pragma once
+
+#include "foundation/OVAutoPtr.h"
+#include "foundation/OVString.h"
+
+#include <string_view>
+
+namespace platform {
+class XmlAttributes;
+}
+
+// The attributes of the element whose start a parser is handling. Valid only during
+// startElement.
+class OVXMLAttributes {
+public:
+    explicit OVXMLAttributes(const platform::XmlAttributes& attributes) : attributes_(attributes) {}
+
+    // The attribute with the local name localName (case-sensitive): true and value set to
+    // a new string holding the whole value when present, false (value untouched) when not.
+    bool getValueFromName(std::u16string_view localName, OVAutoPtr<OVString>& value) const;
+
+    // The same as a string, or null when the attribute is absent.
+    OVAutoPtr<OVString> valueOf(std::u16string_view localName) const;
+
+    size_t count() const;
+
+private:
+    const platform::XmlAttributes& attributes_;
+};

@@ -1,0 +1,222 @@
+#include "net/OVWebServices.h"
+
+#include "app/OVNotificationCenter.h"
+#include "foundation/OVModuleLoggers.h"
+#include "model/OVBaseXMLParser.h"
+#include "net/OVServiceDomains.h"
+#include "platform/http/HttpUrl.h"
+
+#include <string>
+
+namespace {
+
+OVWebServices::PlaceholderImageLoader& placeholderLoader() {
+    static OVWebServices::PlaceholderImageLoader loader;
+    return loader;
+}
+
+// Characters with a meaning in a query, escaped even though a URL may carry them.
+bool reserved(char c) {
+    switch (c) {
+    case ':':
+    case ';':
+    case '=':
+    case '?':
+    case '@':
+    case '/':
+    case '#':
+    case '$':
+    case '&':
+    case '+':
+    case ',':
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::u16string textOfObject(const OVObject* object) {
+    if (auto* text = dynamic_cast<const OVString*>(object)) {
+        return std::u16string(text->view());
+    }
+    if (auto* number = dynamic_cast<const OVInteger*>(object)) {
+        return std::u16string(OVString::fromInt(number->intValue())->view());
+    }
+    return {};
+}
+
+} // namespace
+
+struct OVWebServices::Prepared {
+    OVAutoPtr<OVString> url;
+    OVAutoPtr<OVString> host;
+    OVAutoPtr<OVString> path;
+    OVAutoPtr<OVString> headers;
+};
+
+OVWebServices* OVWebServices::instance() {
+    static OVWebServices services(OVURLConnection::instance(), OVServiceDomains::sharedDomains());
+    return &services;
+}
+
+OVWebServices::OVWebServices(OVURLConnection* connection, OVServiceDomains* domains)
+    : connection_(connection), domains_(domains) {
+    if (placeholderLoader()) {
+        placeholderImage_ = placeholderLoader()();
+    }
+}
+
+OVWebServices::~OVWebServices() = default;
+
+void OVWebServices::setPlaceholderImageLoader(PlaceholderImageLoader loader) {
+    placeholderLoader() = std::move(loader);
+}
+
+void OVWebServices::setToken(OVAutoPtr<OVString> token) {
+    token_ = std::move(token);
+    authHeader_ =
+        OVString::concat({OVStr(u"VUZ-Authorization: ").get(), token_.get(), OVStr(u"\r\n").get()});
+}
+
+void OVWebServices::clearCookies() {
+    OVAutoPtr<OVString> site = OVString::concat({OVStr(u"http://").get(), hostFor(WWW).get()});
+    connection_->clearCookies(site.get());
+}
+
+OVAutoPtr<OVString> OVWebServices::hostFor(Host host) const {
+    switch (host) {
+    case Store:
+        return domains_->storeHost();
+    case Images:
+        return domains_->imagesHost();
+    case Mobile:
+        return domains_->mobileHost();
+    case WWW:
+    default:
+        return domains_->wwwHost();
+    }
+}
+
+OVAutoPtr<OVString> OVWebServices::buildURL(uint32_t scheme, const OVString* host,
+                                            const OVString* path, const OVString* extra) {
+    bool https = scheme == OVURLConnection::SchemeHTTPS;
+    auto url = platform::HttpUrl::compose(https, host ? host->utf8() : std::string(),
+                                          https ? 443 : 80, path ? path->utf8() : std::string(),
+                                          extra ? extra->utf8() : std::string(), true);
+    return url ? OVString::fromNarrow(*url) : OVString::copy(u"");
+}
+
+OVAutoPtr<OVString> OVWebServices::escapeQueryText(const OVString* text) {
+    std::string escaped = platform::HttpUrl::escapeUnsafe(text ? text->utf8() : std::string());
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(escaped.size());
+    for (char c : escaped) {
+        if (reserved(c)) {
+            out.push_back('%');
+            out.push_back(kHex[static_cast<unsigned char>(c) >> 4]);
+            out.push_back(kHex[c & 0xF]);
+        } else {
+            out.push_back(c);
+        }
+    }
+    return OVString::fromNarrow(out);
+}
+
+OVAutoPtr<OVString> OVWebServices::buildQuery(const OVArguments* arguments) {
+    std::u16string query = u"?";
+    bool first = true;
+    if (arguments != nullptr) {
+        for (const OVAutoPtr<OVKeyValuePair>& pair : *arguments) {
+            if (!pair) {
+                continue;
+            }
+            if (!first) {
+                query += u'&';
+            }
+            first = false;
+            auto key = OVString::copy(textOfObject(pair->key.get()));
+            auto value = OVString::copy(textOfObject(pair->value.get()));
+            query += escapeQueryText(key.get())->view();
+            query += u'=';
+            query += escapeQueryText(value.get())->view();
+        }
+    }
+    return OVString::copy(query);
+}
+
+OVWebServices::Prepared OVWebServices::prepare(const Request& request) const {
+    Prepared prepared;
+    prepared.host = hostFor(request.host);
+    prepared.path =
+        request.pathText ? OVString::copy(request.pathText->view()) : OVString::copy(request.path);
+    prepared.url = buildURL(request.scheme, prepared.host.get(), prepared.path.get(), nullptr);
+    if (request.query) {
+        // The full URL chooses the network; the path with its query makes the request
+        // line.
+        OVAutoPtr<OVString> query = buildQuery(request.query.get());
+        if (prepared.url->length() != 0) {
+            prepared.url->append(query.get());
+        }
+        prepared.path->append(query.get());
+    }
+    if (request.withAuth) {
+        prepared.headers = authHeader_;
+    }
+    OVAutoPtr<OVString> line =
+        OVString::concat({OVStr(u"Request: ").get(), prepared.url.get(),
+                          request.body ? OVStr(u" body: ").get() : nullptr, request.body.get()});
+    gLogWebServices->debug(line);
+    return prepared;
+}
+
+bool OVWebServices::startText(const Request& request, OVURLConnection::TextCallback onSuccess,
+                              OVURLConnection::ErrorCallback onError) {
+    Prepared p = prepare(request);
+    return connection_->requestText(p.url.get(), p.host.get(), p.path.get(), p.headers.get(),
+                                    request.headerList.get(), request.scheme, request.method,
+                                    request.body.get(), request.context.get(), this, onSuccess,
+                                    onError);
+}
+
+bool OVWebServices::startStatus(const Request& request, OVURLConnection::StatusCallback onSuccess,
+                                OVURLConnection::ErrorCallback onError) {
+    Prepared p = prepare(request);
+    return connection_->requestStatus(p.url.get(), p.host.get(), p.path.get(), p.headers.get(),
+                                      request.scheme, request.context.get(), this, onSuccess,
+                                      onError);
+}
+
+bool OVWebServices::startBytes(const Request& request, OVURLConnection::DataCallback onSuccess,
+                               OVURLConnection::ErrorCallback onError) {
+    Prepared p = prepare(request);
+    return connection_->getBytes(p.url.get(), p.host.get(), p.path.get(), p.headers.get(),
+                                 request.scheme, request.context.get(), this, onSuccess, onError);
+}
+
+bool OVWebServices::startNone(const Request& request) {
+    Prepared p = prepare(request);
+    return connection_->send(p.url.get(), p.host.get(), p.path.get(), p.headers.get(),
+                             request.scheme, request.method, request.body.get());
+}
+
+bool OVWebServices::envelopeOk(const OVBaseXMLParser& parser) {
+    OVAutoPtr<OVString> status = parser.status();
+    return status && status->equals(u"ok");
+}
+
+bool OVWebServices::codeIs200(const OVBaseXMLParser& parser) {
+    return OVBaseXMLParser::intValueOf(parser.code().get()) == 200;
+}
+
+OVAutoPtr<OVInteger> OVWebServices::failureCode(const OVBaseXMLParser& parser) {
+    return OVMake<OVInteger>(OVBaseXMLParser::intValueOf(parser.code().get()));
+}
+
+OVAutoPtr<OVInteger> OVWebServices::networkError(uint32_t error) {
+    return OVMake<OVInteger>(static_cast<int32_t>(error));
+}
+
+void OVWebServices::post(uint32_t id, OVObject* argument) {
+    OVNotificationCenter::defaultCenter()->postNotification(id, argument);
+}

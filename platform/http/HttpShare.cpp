@@ -1,0 +1,124 @@
+#include "platform/http/HttpShare.h"
+
+#include <curl/curl.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace platform {
+
+namespace {
+
+// A trust bundle is a few hundred kilobytes; anything far larger is not one.
+constexpr uintmax_t kMaxBundleBytes = 8u << 20;
+
+bool readSmallFile(const std::string& path, std::string& out) {
+    std::error_code ec;
+    uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxBundleBytes) {
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    out = content.str();
+    return true;
+}
+
+} // namespace
+
+std::shared_ptr<HttpShare> HttpShare::instance() {
+    static std::shared_ptr<HttpShare> shared = std::make_shared<HttpShare>();
+    return shared;
+}
+
+HttpShare::HttpShare() {
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+        return;
+    }
+    share_ = curl_share_init();
+    if (share_ == nullptr) {
+        return;
+    }
+    bool ok = curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &HttpShare::lock) == CURLSHE_OK &&
+              curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &HttpShare::unlock) == CURLSHE_OK &&
+              curl_share_setopt(share_, CURLSHOPT_USERDATA, this) == CURLSHE_OK;
+    for (curl_lock_data data : {CURL_LOCK_DATA_COOKIE, CURL_LOCK_DATA_DNS,
+                                CURL_LOCK_DATA_SSL_SESSION, CURL_LOCK_DATA_CONNECT}) {
+        ok = ok && curl_share_setopt(share_, CURLSHOPT_SHARE, data) == CURLSHE_OK;
+    }
+    if (!ok) {
+        curl_share_cleanup(share_);
+        share_ = nullptr;
+    }
+}
+
+HttpShare::~HttpShare() {
+    if (share_ != nullptr) {
+        curl_share_cleanup(share_);
+    }
+    curl_global_cleanup();
+}
+
+void HttpShare::lock(CURL*, int data, int, void* user) {
+    auto* self = static_cast<HttpShare*>(user);
+    self->locks_[static_cast<size_t>(data) % self->locks_.size()].lock();
+}
+
+void HttpShare::unlock(CURL*, int data, void* user) {
+    auto* self = static_cast<HttpShare*>(user);
+    self->locks_[static_cast<size_t>(data) % self->locks_.size()].unlock();
+}
+
+bool HttpShare::attach(CURL* handle, bool forTransfers) const {
+    if (share_ == nullptr) {
+        return false;
+    }
+    // An empty cookie file name turns on sending and keeping cookies in transfers. The
+    // name stays queued on the handle until a transfer reads it, so handles that only
+    // look at the store do without.
+    return (!forTransfers || curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "") == CURLE_OK) &&
+           curl_easy_setopt(handle, CURLOPT_SHARE, share_) == CURLE_OK;
+}
+
+std::shared_ptr<const std::string> HttpShare::caBundle(CURL* handle) {
+    const char* extra = std::getenv("ORVELLA_CA_FILE");
+    if (extra == nullptr || *extra == '\0') {
+        return nullptr;
+    }
+    std::error_code ec;
+    auto time = std::filesystem::last_write_time(extra, ec);
+    uintmax_t size = ec ? 0 : std::filesystem::file_size(extra, ec);
+    if (ec) {
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> guard(caMutex_);
+    if (caBundle_ && caPath_ == extra && caTime_ == time && caSize_ == size) {
+        return caBundle_;
+    }
+    std::string extraText;
+    if (!readSmallFile(extra, extraText)) {
+        return nullptr;
+    }
+    // The extra bundle adds to the system's trust; it never replaces it. libcurl uses an
+    // in-memory bundle instead of its default file, so the default file goes in first.
+    std::string bundle;
+    char* systemPath = nullptr;
+    if (curl_easy_getinfo(handle, CURLINFO_CAINFO, &systemPath) == CURLE_OK &&
+        systemPath != nullptr && readSmallFile(systemPath, bundle)) {
+        bundle.push_back('\n');
+    }
+    bundle += extraText;
+    caPath_ = extra;
+    caTime_ = time;
+    caSize_ = size;
+    caBundle_ = std::make_shared<const std::string>(std::move(bundle));
+    return caBundle_;
+}
+
+} // namespace platform
