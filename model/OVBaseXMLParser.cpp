@@ -3,6 +3,8 @@
 #include "platform/text/TextCodec.h"
 #include "platform/xml/XmlReader.h"
 
+#include <algorithm>
+
 // The bridge from the reader's UTF-8 events to the parser's UTF-16 callbacks. It lives
 // only for one parse and never reports an error to the reader: the parser ignores what it
 // does not know instead of aborting.
@@ -96,7 +98,11 @@ void OVBaseXMLParser::characters(const char16_t* text, size_t length) {
         return;
     }
     hasCurrentText_ = true;
-    currentBuffer_.append(text, length);
+    size_t room = kMaxTextLength - std::min(kMaxTextLength, currentBuffer_.size());
+    if (room == 0) {
+        return;
+    }
+    currentBuffer_.append(text, std::min(length, room));
     currentText_ = nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // The base of every response parser. A parser reads one response document as a stream of
 // events, keeps the common envelope of the "Response" element (status, code, msg, stime)
@@ -70,10 +71,22 @@ public:
         return std::u16string_view(name, length) == expected;
     }
 
+    // The longest text kept for one element, in UTF-16 units. The service's longest texts
+    // (lyrics, reviews, biographies) are a few thousand characters; anything beyond the
+    // limit is dropped so that one element cannot hold on to an outsized share of a
+    // hostile document.
+    static constexpr size_t kMaxTextLength = 1u << 20;
+
 protected:
     // The text gathered so far for the element being collected, or null when nothing is
     // being collected. The string is the parser's; take a reference to keep it.
     OVAutoPtr<OVString> currentText();
+
+    // Some documents carry their outcome in elements rather than in the envelope's
+    // attributes; their parsers overwrite the envelope with these.
+    void setStatus(OVAutoPtr<OVString> status) { status_ = std::move(status); }
+    void setCode(OVAutoPtr<OVString> code) { code_ = std::move(code); }
+    void setMsg(OVAutoPtr<OVString> msg) { msg_ = std::move(msg); }
 
     // While set, character data is appended to the current text.
     bool collectText_ = false;

@@ -191,3 +191,15 @@ TEST(OVBaseXMLParserTest, ValueRules) {
 }
 
 } // namespace
+
+TEST(OVBaseXMLParserTest, CollectedTextStopsAtTheLimit) {
+    LyricsParser parser;
+    std::u16string document = u"<r><lyrics>";
+    document.append(OVBaseXMLParser::kMaxTextLength + 100, u'a');
+    document += u"</lyrics><title>short</title></r>";
+    ASSERT_TRUE(parser.parse(document.c_str()));
+    ASSERT_EQ(parser.captured.size(), 2u);
+    EXPECT_EQ(parser.captured[0].size(), OVBaseXMLParser::kMaxTextLength);
+    // The limit is per element: the next one starts afresh.
+    EXPECT_EQ(parser.captured[1], "short");
+}

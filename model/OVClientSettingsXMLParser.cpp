@@ -1,0 +1,95 @@
+#include "model/OVClientSettingsXMLParser.h"
+
+OVClientSettingsXMLParser::OVClientSettingsXMLParser()
+    : latest_(OVString::copy(u"")), mandatory_(OVString::copy(u"")), upgrade_(OVString::copy(u"")),
+      provisionMethod_(OVString::copy(u"")) {}
+
+std::u16string_view OVClientSettingsXMLParser::afterFirstLine(std::u16string_view body) {
+    size_t lineEnd = body.find_first_of(u"\r\n");
+    if (lineEnd == std::u16string_view::npos) {
+        return {};
+    }
+    size_t start = body.find_first_not_of(u"\r\n", lineEnd);
+    return start == std::u16string_view::npos ? std::u16string_view() : body.substr(start);
+}
+
+void OVClientSettingsXMLParser::startElement(const char16_t* namespaceUri,
+                                             size_t namespaceUriLength, const char16_t* localName,
+                                             size_t localNameLength, const char16_t* qualifiedName,
+                                             size_t qualifiedNameLength,
+                                             const OVXMLAttributes& attributes) {
+    ++depth_;
+    if (insideSettings_) {
+        ++settingsDepth_;
+        if (settingsDepth_ == 1) {
+            if (nameIs(localName, localNameLength, u"SoftwareUpdate")) {
+                insideSoftwareUpdate_ = true;
+                softwareUpdateDepth_ = 0;
+            } else if (nameIs(localName, localNameLength, u"PurchaseProcess")) {
+                insidePurchaseProcess_ = true;
+                purchaseProcessDepth_ = 0;
+            }
+        } else if (settingsDepth_ > 1) {
+            if (insideSoftwareUpdate_) {
+                ++softwareUpdateDepth_;
+                if (softwareUpdateDepth_ == 1 &&
+                    (nameIs(localName, localNameLength, u"latest") ||
+                     nameIs(localName, localNameLength, u"mandatory"))) {
+                    collectText_ = true;
+                }
+            } else if (insidePurchaseProcess_) {
+                ++purchaseProcessDepth_;
+                if (purchaseProcessDepth_ == 1 && nameIs(localName, localNameLength, u"upgrade")) {
+                    attributes.getValueFromName(u"provisionMethod", provisionMethod_);
+                    collectText_ = true;
+                }
+            }
+        }
+    } else if (depth_ == 1 && nameIs(localName, localNameLength, u"Settings")) {
+        insideSettings_ = true;
+        settingsDepth_ = 0;
+    }
+    OVBaseXMLParser::startElement(namespaceUri, namespaceUriLength, localName, localNameLength,
+                                  qualifiedName, qualifiedNameLength, attributes);
+}
+
+void OVClientSettingsXMLParser::endElement(const char16_t* namespaceUri, size_t namespaceUriLength,
+                                           const char16_t* localName, size_t localNameLength,
+                                           const char16_t* qualifiedName,
+                                           size_t qualifiedNameLength) {
+    if (insideSettings_) {
+        if (insideSoftwareUpdate_) {
+            if (softwareUpdateDepth_ == 0) {
+                if (nameIs(localName, localNameLength, u"SoftwareUpdate")) {
+                    insideSoftwareUpdate_ = false;
+                }
+            } else if (softwareUpdateDepth_ == 1 && collectText_) {
+                if (nameIs(localName, localNameLength, u"latest")) {
+                    latest_ = currentText();
+                    collectText_ = false;
+                } else if (nameIs(localName, localNameLength, u"mandatory")) {
+                    mandatory_ = currentText();
+                    collectText_ = false;
+                }
+            }
+            --softwareUpdateDepth_;
+        } else if (insidePurchaseProcess_) {
+            if (purchaseProcessDepth_ == 0) {
+                if (nameIs(localName, localNameLength, u"PurchaseProcess")) {
+                    insidePurchaseProcess_ = false;
+                }
+            } else if (purchaseProcessDepth_ == 1 && collectText_ &&
+                       nameIs(localName, localNameLength, u"upgrade")) {
+                upgrade_ = currentText();
+                collectText_ = false;
+            }
+            --purchaseProcessDepth_;
+        } else if (settingsDepth_ == 0 && nameIs(localName, localNameLength, u"Settings")) {
+            insideSettings_ = false;
+        }
+        --settingsDepth_;
+    }
+    --depth_;
+    OVBaseXMLParser::endElement(namespaceUri, namespaceUriLength, localName, localNameLength,
+                                qualifiedName, qualifiedNameLength);
+}

@@ -1,0 +1,101 @@
+#include "model/OVStationListXMLParser.h"
+
+void OVStationListXMLParser::reset() {
+    OVBaseXMLParser::reset();
+    stationListing_ = OVMake<OVStationListing>();
+    currentCategory_ = nullptr;
+}
+
+void OVStationListXMLParser::endDocument() {
+    stationListing_->setComplete(true);
+    OVBaseXMLParser::endDocument();
+}
+
+void OVStationListXMLParser::startCategory(const OVXMLAttributes& attributes) {
+    currentCategory_ = nullptr;
+    if (stationListing_->allCategories()->count() >= kMaxCategories) {
+        return;
+    }
+    currentCategory_ = OVMake<OVStationCategory>();
+    OVAutoPtr<OVString> value;
+    if (attributes.getValueFromName(u"name", value)) {
+        currentCategory_->setName(OVStationCategory::decodeName(value.get()));
+    }
+    if (attributes.getValueFromName(u"sid", value)) {
+        currentCategory_->setSid(value);
+    }
+    stationListing_->addCategory(currentCategory_);
+}
+
+void OVStationListXMLParser::readNewStation(OVStation& station, const OVXMLAttributes& attributes) {
+    OVAutoPtr<OVString> value;
+    if (attributes.getValueFromName(u"name", value)) {
+        station.setName(value);
+    }
+    if (attributes.getValueFromName(u"sig", value)) {
+        station.setSig(value);
+    }
+    if (attributes.getValueFromName(u"type", value)) {
+        station.setType(value);
+    }
+    station.deriveKind();
+    if (attributes.getValueFromName(u"categorysequence", value)) {
+        station.setCategorysequence(intValueOf(value.get()));
+    }
+    if (attributes.getValueFromName(u"categoryname", value)) {
+        station.setCategoryname(value);
+    }
+    if (attributes.getValueFromName(u"sequence", value)) {
+        station.setSequence(intValueOf(value.get()));
+    }
+    if (attributes.getValueFromName(u"topstation", value)) {
+        station.setTopstation(intValueOf(value.get()));
+    }
+    station.setCustom(boolValueOf(attributes.valueOf(u"custom").get()));
+    station.setSync(boolValueOf(attributes.valueOf(u"sync").get()));
+    if (attributes.getValueFromName(u"myorder", value)) {
+        station.setMyorder(intValueOf(value.get()));
+    }
+}
+
+void OVStationListXMLParser::startStation(const OVXMLAttributes& attributes) {
+    OVAutoPtr<OVString> sid;
+    if (!attributes.getValueFromName(u"sid", sid)) {
+        return;
+    }
+    OVAutoPtr<OVStation> station = stationListing_->stationForId(sid.get());
+    if (!station) {
+        if (stationListing_->stationsById()->count() >= kMaxStations) {
+            return;
+        }
+        stationListing_->findOrCreateStation(sid.get(), station);
+        // Only the first occurrence of a station describes it.
+        readNewStation(*station, attributes);
+    }
+    if (currentCategory_) {
+        currentCategory_->addStation(station);
+    }
+}
+
+void OVStationListXMLParser::startElement(const char16_t* namespaceUri, size_t namespaceUriLength,
+                                          const char16_t* localName, size_t localNameLength,
+                                          const char16_t* qualifiedName, size_t qualifiedNameLength,
+                                          const OVXMLAttributes& attributes) {
+    if (nameIs(localName, localNameLength, u"Category")) {
+        startCategory(attributes);
+    } else if (nameIs(localName, localNameLength, u"Station")) {
+        startStation(attributes);
+    }
+    OVBaseXMLParser::startElement(namespaceUri, namespaceUriLength, localName, localNameLength,
+                                  qualifiedName, qualifiedNameLength, attributes);
+}
+
+void OVStationListXMLParser::endElement(const char16_t* namespaceUri, size_t namespaceUriLength,
+                                        const char16_t* localName, size_t localNameLength,
+                                        const char16_t* qualifiedName, size_t qualifiedNameLength) {
+    if (nameIs(localName, localNameLength, u"Category")) {
+        currentCategory_ = nullptr;
+    }
+    OVBaseXMLParser::endElement(namespaceUri, namespaceUriLength, localName, localNameLength,
+                                qualifiedName, qualifiedNameLength);
+}
