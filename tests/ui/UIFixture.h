@@ -63,7 +63,11 @@ protected:
     // Where screenshots go: the test output folder when the build set one.
     static std::filesystem::path outputPath(const std::string& name) {
         const char* dir = std::getenv("ORVELLA_TEST_OUTPUT_DIR");
+#ifdef ORVELLA_TEST_OUTPUT_FALLBACK
+        std::filesystem::path base = dir != nullptr ? dir : ORVELLA_TEST_OUTPUT_FALLBACK;
+#else
         std::filesystem::path base = dir != nullptr ? dir : std::filesystem::temp_directory_path();
+#endif
         return base / "screenshots" / name;
     }
 
