@@ -28,7 +28,9 @@ void ApplicationDidFinishLaunching() {
     // first command.
 }
 
-void ApplicationWillTerminate() { gLogOrvellaApp->debug(u"ApplicationWillTerminate entered"); }
+void ApplicationWillTerminate() {
+    gLogOrvellaApp->debug(u"ApplicationWillTerminate entered");
+}
 
 std::string envOr(const char* name, const char* fallback) {
     const char* value = std::getenv(name);
@@ -116,7 +118,8 @@ int main() {
             }
         });
         if (gtk) {
-            gtk->setCloseHandler([&mainWindow] { mainWindow.command(OVMainWindow::kExitCommand, 0, nullptr); });
+            gtk->setCloseHandler(
+                [&mainWindow] { mainWindow.command(OVMainWindow::kExitCommand, 0, nullptr); });
             gtk->show();
         }
         ApplicationDidFinishLaunching();

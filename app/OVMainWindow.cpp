@@ -24,7 +24,8 @@ void OVMainWindow::create() {
     OVViewController::setMainWindow(this);
     // A post wakes the main loop, which runs one dispatch pass on this window's behalf.
     OVNotificationCenter::defaultCenter()->setWakeHandler([] {
-        platform::MainLoop::post([] { OVNotificationCenter::defaultCenter()->dispatchPendingNotifications(); });
+        platform::MainLoop::post(
+            [] { OVNotificationCenter::defaultCenter()->dispatchPendingNotifications(); });
     });
     gLogOrvellaApp->debug(OVString::format("WM_SIZE: (%d, %d)", rect().width, rect().height));
     // The application controller is created here, before the intro screen is pushed; its

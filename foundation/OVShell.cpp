@@ -28,7 +28,9 @@ OVShell::OVShell(bool present) : entries_(std::make_unique<Entries>()) {
     if (!entries_->library) {
         return;
     }
-    entries_->initExtraControls = [] { return platform::Shell::initExtraControls() ? 1 : 0; };
+    entries_->initExtraControls = [] {
+        return platform::Shell::initExtraControls() ? 1 : 0;
+    };
     // The input panel and the activation and setting-change handling belong to the Pocket
     // PC edition only.
     int platformClass = OVDeviceIdentity::platformClass();
@@ -36,8 +38,12 @@ OVShell::OVShell(bool present) : entries_(std::make_unique<Entries>()) {
         entries_->sipPreference = [](platform::Window* window, int state) {
             return platform::Shell::setInputPanel(window, state == kSipUp) ? 1 : 0;
         };
-        entries_->handleActivate = [] { return 1; };
-        entries_->handleSettingChange = [] { return 1; };
+        entries_->handleActivate = [] {
+            return 1;
+        };
+        entries_->handleSettingChange = [] {
+            return 1;
+        };
     }
     entries_->createMenuBar = [](const MenuBarInfo& info) -> std::unique_ptr<platform::MenuBar> {
         const OVResources::SoftKeyBar* bar = OVResources::softKeyBar(info.resourceId);

@@ -34,7 +34,8 @@ public:
     // The bar, or null when the entry is missing or the resource is not a bar.
     std::unique_ptr<platform::MenuBar> createMenuBar(const MenuBarInfo& info);
     int handleActivate(platform::Window* window, uintptr_t wParam, intptr_t lParam, void* info);
-    int handleSettingChange(platform::Window* window, uintptr_t wParam, intptr_t lParam, void* info);
+    int handleSettingChange(platform::Window* window, uintptr_t wParam, intptr_t lParam,
+                            void* info);
     bool openDocument(platform::Window* window, const std::u16string& path);
 
     // Input-panel states for sipPreference.

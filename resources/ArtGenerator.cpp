@@ -24,8 +24,12 @@ struct Art {
     std::vector<unsigned char> bytes;
 };
 
-void gold(cairo_t* cr, double a = 1.0) { cairo_set_source_rgba(cr, kGold[0], kGold[1], kGold[2], a); }
-void grey(cairo_t* cr, double v, double a = 1.0) { cairo_set_source_rgba(cr, v, v, v, a); }
+void gold(cairo_t* cr, double a = 1.0) {
+    cairo_set_source_rgba(cr, kGold[0], kGold[1], kGold[2], a);
+}
+void grey(cairo_t* cr, double v, double a = 1.0) {
+    cairo_set_source_rgba(cr, v, v, v, a);
+}
 
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
     cairo_new_sub_path(cr);
@@ -85,7 +89,8 @@ std::vector<unsigned char> logo(int w, int h) {
         double r = h * 0.42;
         emblem(cr, r * 1.15, h / 2.0, r);
         wordmark(cr, r * 2.45, h * 0.60, h * 0.40, "Orvella");
-        cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                               CAIRO_FONT_WEIGHT_NORMAL);
         cairo_set_font_size(cr, h * 0.16);
         grey(cr, 0.6);
         cairo_move_to(cr, r * 2.5, h * 0.85);
@@ -201,20 +206,22 @@ using Drawer = std::function<void(cairo_t*)>;
 
 std::vector<Art> makeArt() {
     std::vector<Art> art;
-    auto add = [&art](int id, std::vector<unsigned char> bytes) { art.push_back({id, "PNG", std::move(bytes)}); };
+    auto add = [&art](int id, std::vector<unsigned char> bytes) {
+        art.push_back({id, "PNG", std::move(bytes)});
+    };
 
     // 145: the screen background's top, a dark band fading into black with a gold rule.
     add(145, png(480, 120, [](cairo_t* cr) {
-        cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 120);
-        cairo_pattern_add_color_stop_rgb(p, 0, 0.16, 0.16, 0.16);
-        cairo_pattern_add_color_stop_rgb(p, 1, 0, 0, 0);
-        cairo_set_source(cr, p);
-        cairo_paint(cr);
-        cairo_pattern_destroy(p);
-        gold(cr, 0.9);
-        cairo_rectangle(cr, 0, 0, 480, 3);
-        cairo_fill(cr);
-    }));
+            cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 120);
+            cairo_pattern_add_color_stop_rgb(p, 0, 0.16, 0.16, 0.16);
+            cairo_pattern_add_color_stop_rgb(p, 1, 0, 0, 0);
+            cairo_set_source(cr, p);
+            cairo_paint(cr);
+            cairo_pattern_destroy(p);
+            gold(cr, 0.9);
+            cairo_rectangle(cr, 0, 0, 480, 3);
+            cairo_fill(cr);
+        }));
     add(146, logo(320, 110));
     add(147, logo(260, 90));
     add(148, logo(150, 52));
@@ -230,41 +237,41 @@ std::vector<Art> makeArt() {
     }
     // 161: edit frame, 8-pixel corners around one-pixel middles.
     add(161, png(17, 17, [](cairo_t* cr) {
-        roundedRect(cr, 1, 1, 15, 15, 5);
-        grey(cr, 0.10);
-        cairo_fill_preserve(cr);
-        grey(cr, 0.85);
-        cairo_set_line_width(cr, 1.5);
-        cairo_stroke(cr);
-    }));
+            roundedRect(cr, 1, 1, 15, 15, 5);
+            grey(cr, 0.10);
+            cairo_fill_preserve(cr);
+            grey(cr, 0.85);
+            cairo_set_line_width(cr, 1.5);
+            cairo_stroke(cr);
+        }));
     // 162, 163: list row and selected row.
     add(162, png(8, 75, [](cairo_t* cr) {
-        cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 75);
-        cairo_pattern_add_color_stop_rgb(p, 0, 0.11, 0.11, 0.11);
-        cairo_pattern_add_color_stop_rgb(p, 1, 0.04, 0.04, 0.04);
-        cairo_set_source(cr, p);
-        cairo_paint(cr);
-        cairo_pattern_destroy(p);
-        grey(cr, 0.22);
-        cairo_rectangle(cr, 0, 74, 8, 1);
-        cairo_fill(cr);
-    }));
+            cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 75);
+            cairo_pattern_add_color_stop_rgb(p, 0, 0.11, 0.11, 0.11);
+            cairo_pattern_add_color_stop_rgb(p, 1, 0.04, 0.04, 0.04);
+            cairo_set_source(cr, p);
+            cairo_paint(cr);
+            cairo_pattern_destroy(p);
+            grey(cr, 0.22);
+            cairo_rectangle(cr, 0, 74, 8, 1);
+            cairo_fill(cr);
+        }));
     add(163, png(8, 69, [](cairo_t* cr) {
-        cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 69);
-        cairo_pattern_add_color_stop_rgb(p, 0, 0.62, 0.50, 0.07);
-        cairo_pattern_add_color_stop_rgb(p, 1, 0.40, 0.32, 0.04);
-        cairo_set_source(cr, p);
-        cairo_paint(cr);
-        cairo_pattern_destroy(p);
-    }));
+            cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 69);
+            cairo_pattern_add_color_stop_rgb(p, 0, 0.62, 0.50, 0.07);
+            cairo_pattern_add_color_stop_rgb(p, 1, 0.40, 0.32, 0.04);
+            cairo_set_source(cr, p);
+            cairo_paint(cr);
+            cairo_pattern_destroy(p);
+        }));
     add(164, icon(20, 30, [](cairo_t* cr) {
-        grey(cr, 0.6);
-        cairo_set_line_width(cr, 3);
-        cairo_move_to(cr, 5, 5);
-        cairo_line_to(cr, 15, 15);
-        cairo_line_to(cr, 5, 25);
-        cairo_stroke(cr);
-    }));
+            grey(cr, 0.6);
+            cairo_set_line_width(cr, 3);
+            cairo_move_to(cr, 5, 5);
+            cairo_line_to(cr, 15, 15);
+            cairo_line_to(cr, 5, 25);
+            cairo_stroke(cr);
+        }));
     // 165-170: category icons.
     std::vector<Drawer> categories = {
         [](cairo_t* cr) { // recently played: a clock
@@ -277,8 +284,16 @@ std::vector<Art> makeArt() {
             cairo_line_to(cr, 33, 29);
             cairo_stroke(cr);
         },
-        [](cairo_t* cr) { gold(cr); heart(cr, 24, 26, 36); cairo_fill(cr); },
-        [](cairo_t* cr) { gold(cr); star(cr, 24, 25, 21); cairo_fill(cr); },
+        [](cairo_t* cr) {
+            gold(cr);
+            heart(cr, 24, 26, 36);
+            cairo_fill(cr);
+        },
+        [](cairo_t* cr) {
+            gold(cr);
+            star(cr, 24, 25, 21);
+            cairo_fill(cr);
+        },
         [](cairo_t* cr) { emblem(cr, 24, 24, 22); },
         [](cairo_t* cr) { // top stations: bars
             gold(cr);
@@ -287,59 +302,62 @@ std::vector<Art> makeArt() {
             }
             cairo_fill(cr);
         },
-        [](cairo_t* cr) { gold(cr); note(cr, 24, 22, 34); },
+        [](cairo_t* cr) {
+            gold(cr);
+            note(cr, 24, 22, 34);
+        },
     };
     for (size_t i = 0; i < categories.size(); ++i) {
         add(165 + int(i), icon(48, 48, categories[i]));
     }
     add(171, png(140, 140, [](cairo_t* cr) {
-        roundedRect(cr, 0, 0, 140, 140, 10);
-        grey(cr, 0.16);
-        cairo_fill(cr);
-        grey(cr, 0.4);
-        note(cr, 70, 66, 70);
-    }));
+            roundedRect(cr, 0, 0, 140, 140, 10);
+            grey(cr, 0.16);
+            cairo_fill(cr);
+            grey(cr, 0.4);
+            note(cr, 70, 66, 70);
+        }));
     add(172, png(384, 384, [](cairo_t* cr) {
-        grey(cr, 0.12);
-        cairo_paint(cr);
-        grey(cr, 0.04);
-        cairo_arc(cr, 192, 192, 150, 0, 2 * M_PI);
-        cairo_fill(cr);
-        grey(cr, 0.18);
-        cairo_set_line_width(cr, 1);
-        for (int r = 60; r < 150; r += 8) {
-            cairo_arc(cr, 192, 192, r, 0, 2 * M_PI);
-            cairo_stroke(cr);
-        }
-        gold(cr);
-        cairo_arc(cr, 192, 192, 48, 0, 2 * M_PI);
-        cairo_fill(cr);
-        grey(cr, 0.04);
-        cairo_arc(cr, 192, 192, 6, 0, 2 * M_PI);
-        cairo_fill(cr);
-    }));
+            grey(cr, 0.12);
+            cairo_paint(cr);
+            grey(cr, 0.04);
+            cairo_arc(cr, 192, 192, 150, 0, 2 * M_PI);
+            cairo_fill(cr);
+            grey(cr, 0.18);
+            cairo_set_line_width(cr, 1);
+            for (int r = 60; r < 150; r += 8) {
+                cairo_arc(cr, 192, 192, r, 0, 2 * M_PI);
+                cairo_stroke(cr);
+            }
+            gold(cr);
+            cairo_arc(cr, 192, 192, 48, 0, 2 * M_PI);
+            cairo_fill(cr);
+            grey(cr, 0.04);
+            cairo_arc(cr, 192, 192, 6, 0, 2 * M_PI);
+            cairo_fill(cr);
+        }));
     add(173, png(480, 72, [](cairo_t* cr) {
-        cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 72);
-        cairo_pattern_add_color_stop_rgb(p, 0, 0.20, 0.20, 0.20);
-        cairo_pattern_add_color_stop_rgb(p, 1, 0.06, 0.06, 0.06);
-        cairo_set_source(cr, p);
-        cairo_paint(cr);
-        cairo_pattern_destroy(p);
-    }));
+            cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 72);
+            cairo_pattern_add_color_stop_rgb(p, 0, 0.20, 0.20, 0.20);
+            cairo_pattern_add_color_stop_rgb(p, 1, 0.06, 0.06, 0.06);
+            cairo_set_source(cr, p);
+            cairo_paint(cr);
+            cairo_pattern_destroy(p);
+        }));
     add(174, png(96, 72, [](cairo_t* cr) {
-        roundedRect(cr, 4, 4, 88, 64, 10);
-        gold(cr, 0.45);
-        cairo_fill(cr);
-    }));
+            roundedRect(cr, 4, 4, 88, 64, 10);
+            gold(cr, 0.45);
+            cairo_fill(cr);
+        }));
     auto control = [&add](int pngId, const Drawer& glyph, bool lit) {
         add(pngId, icon(96, 72, [glyph, lit](cairo_t* cr) {
-            if (lit) {
-                gold(cr);
-            } else {
-                grey(cr, 0.92);
-            }
-            glyph(cr);
-        }));
+                if (lit) {
+                    gold(cr);
+                } else {
+                    grey(cr, 0.92);
+                }
+                glyph(cr);
+            }));
     };
     Drawer play = [](cairo_t* cr) {
         cairo_move_to(cr, 38, 20);
@@ -367,96 +385,107 @@ std::vector<Art> makeArt() {
     control(175, play, false);
     control(176, pause, false);
     control(177, skip, false);
-    add(178, icon(96, 72, [skip](cairo_t* cr) { grey(cr, 0.45); skip(cr); }));
-    control(179, [](cairo_t* cr) { thumb(cr, 48, 38, 40, false); }, false);
-    control(180, [](cairo_t* cr) { thumb(cr, 48, 38, 40, false); }, true);
-    control(181, [](cairo_t* cr) { thumb(cr, 48, 34, 40, true); }, false);
-    control(182, [](cairo_t* cr) { thumb(cr, 48, 34, 40, true); }, true);
+    add(178, icon(96, 72, [skip](cairo_t* cr) {
+            grey(cr, 0.45);
+            skip(cr);
+        }));
+    control(
+        179, [](cairo_t* cr) { thumb(cr, 48, 38, 40, false); }, false);
+    control(
+        180, [](cairo_t* cr) { thumb(cr, 48, 38, 40, false); }, true);
+    control(
+        181, [](cairo_t* cr) { thumb(cr, 48, 34, 40, true); }, false);
+    control(
+        182, [](cairo_t* cr) { thumb(cr, 48, 34, 40, true); }, true);
     for (int pressed = 0; pressed < 2; ++pressed) {
         add(183 + pressed, png(124, 72, [pressed](cairo_t* cr) {
-            roundedRect(cr, 6, 14, 112, 44, 10);
-            gold(cr, pressed ? 0.7 : 1.0);
-            cairo_fill(cr);
-            cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-            cairo_set_font_size(cr, 17);
-            grey(cr, 0.05);
-            cairo_move_to(cr, 23, 42);
-            cairo_show_text(cr, "Upgrade");
-        }));
+                roundedRect(cr, 6, 14, 112, 44, 10);
+                gold(cr, pressed ? 0.7 : 1.0);
+                cairo_fill(cr);
+                cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                                       CAIRO_FONT_WEIGHT_BOLD);
+                cairo_set_font_size(cr, 17);
+                grey(cr, 0.05);
+                cairo_move_to(cr, 23, 42);
+                cairo_show_text(cr, "Upgrade");
+            }));
     }
     for (int pressed = 0; pressed < 2; ++pressed) {
         add(185 + pressed, png(48, 48, [pressed](cairo_t* cr) {
-            if (pressed) {
-                gold(cr);
-            } else {
-                grey(cr, 0.9);
-            }
-            cairo_set_line_width(cr, 3);
-            cairo_arc(cr, 24, 24, 19, 0, 2 * M_PI);
-            cairo_stroke(cr);
-            cairo_arc(cr, 24, 14, 3, 0, 2 * M_PI);
-            cairo_fill(cr);
-            cairo_rectangle(cr, 21.5, 20, 5, 16);
-            cairo_fill(cr);
-        }));
+                if (pressed) {
+                    gold(cr);
+                } else {
+                    grey(cr, 0.9);
+                }
+                cairo_set_line_width(cr, 3);
+                cairo_arc(cr, 24, 24, 19, 0, 2 * M_PI);
+                cairo_stroke(cr);
+                cairo_arc(cr, 24, 14, 3, 0, 2 * M_PI);
+                cairo_fill(cr);
+                cairo_rectangle(cr, 21.5, 20, 5, 16);
+                cairo_fill(cr);
+            }));
     }
     // 187, 188: a check mark and a cross for yes/no states.
     add(187, icon(32, 32, [](cairo_t* cr) {
-        gold(cr);
-        cairo_set_line_width(cr, 4);
-        cairo_move_to(cr, 6, 17);
-        cairo_line_to(cr, 13, 24);
-        cairo_line_to(cr, 26, 8);
-        cairo_stroke(cr);
-    }));
+            gold(cr);
+            cairo_set_line_width(cr, 4);
+            cairo_move_to(cr, 6, 17);
+            cairo_line_to(cr, 13, 24);
+            cairo_line_to(cr, 26, 8);
+            cairo_stroke(cr);
+        }));
     add(188, icon(32, 32, [](cairo_t* cr) {
-        grey(cr, 0.6);
-        cairo_set_line_width(cr, 4);
-        cairo_move_to(cr, 8, 8);
-        cairo_line_to(cr, 24, 24);
-        cairo_move_to(cr, 24, 8);
-        cairo_line_to(cr, 8, 24);
-        cairo_stroke(cr);
-    }));
+            grey(cr, 0.6);
+            cairo_set_line_width(cr, 4);
+            cairo_move_to(cr, 8, 8);
+            cairo_line_to(cr, 24, 24);
+            cairo_move_to(cr, 24, 8);
+            cairo_line_to(cr, 8, 24);
+            cairo_stroke(cr);
+        }));
     add(189, png(16, 12, [](cairo_t* cr) {
-        grey(cr, 0.25);
-        cairo_rectangle(cr, 0, 3, 16, 6);
-        cairo_fill(cr);
-    }));
+            grey(cr, 0.25);
+            cairo_rectangle(cr, 0, 3, 16, 6);
+            cairo_fill(cr);
+        }));
     add(190, png(16, 12, [](cairo_t* cr) {
-        gold(cr);
-        cairo_rectangle(cr, 0, 3, 16, 6);
-        cairo_fill(cr);
-    }));
+            gold(cr);
+            cairo_rectangle(cr, 0, 3, 16, 6);
+            cairo_fill(cr);
+        }));
     add(191, png(480, 4, [](cairo_t* cr) {
-        gold(cr);
-        cairo_rectangle(cr, 0, 1, 480, 2);
-        cairo_fill(cr);
-    }));
+            gold(cr);
+            cairo_rectangle(cr, 0, 1, 480, 2);
+            cairo_fill(cr);
+        }));
     add(197, png(480, 3, [](cairo_t* cr) {
-        grey(cr, 0.3);
-        cairo_rectangle(cr, 0, 1, 480, 1);
-        cairo_fill(cr);
-    }));
+            grey(cr, 0.3);
+            cairo_rectangle(cr, 0, 1, 480, 1);
+            cairo_fill(cr);
+        }));
     add(198, icon(48, 48, [](cairo_t* cr) {
-        gold(cr);
-        cairo_set_line_width(cr, 4);
-        cairo_arc(cr, 20, 20, 12, 0, 2 * M_PI);
-        cairo_stroke(cr);
-        cairo_set_line_width(cr, 6);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        cairo_move_to(cr, 29, 29);
-        cairo_line_to(cr, 40, 40);
-        cairo_stroke(cr);
-    }));
-    add(199, icon(48, 48, [](cairo_t* cr) { gold(cr); note(cr, 24, 22, 34); }));
+            gold(cr);
+            cairo_set_line_width(cr, 4);
+            cairo_arc(cr, 20, 20, 12, 0, 2 * M_PI);
+            cairo_stroke(cr);
+            cairo_set_line_width(cr, 6);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_move_to(cr, 29, 29);
+            cairo_line_to(cr, 40, 40);
+            cairo_stroke(cr);
+        }));
+    add(199, icon(48, 48, [](cairo_t* cr) {
+            gold(cr);
+            note(cr, 24, 22, 34);
+        }));
     add(200, icon(48, 48, [](cairo_t* cr) {
-        gold(cr);
-        cairo_arc(cr, 24, 16, 9, 0, 2 * M_PI);
-        cairo_fill(cr);
-        cairo_arc(cr, 24, 44, 17, M_PI, 2 * M_PI);
-        cairo_fill(cr);
-    }));
+            gold(cr);
+            cairo_arc(cr, 24, 16, 9, 0, 2 * M_PI);
+            cairo_fill(cr);
+            cairo_arc(cr, 24, 44, 17, M_PI, 2 * M_PI);
+            cairo_fill(cr);
+        }));
     return art;
 }
 

@@ -20,8 +20,8 @@ GifWriter::GifWriter(int width, int height, std::vector<uint32_t> palette, int t
         out_.push_back(uint8_t(rgb));
     }
     // Loop forever.
-    const uint8_t loop[] = {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E',
-                            '2',  '.',  '0',  0x03, 0x01, 0x00, 0x00, 0x00};
+    const uint8_t loop[] = {0x21, 0xFF, 0x0B, 'N', 'E',  'T',  'S',  'C',  'A', 'P',
+                            'E',  '2',  '.',  '0', 0x03, 0x01, 0x00, 0x00, 0x00};
     out_.insert(out_.end(), std::begin(loop), std::end(loop));
 }
 

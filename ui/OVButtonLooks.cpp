@@ -60,8 +60,8 @@ void caption(OVSurface* look, const OVString* text, const platform::Font* font, 
         return;
     }
     int h = font->lineHeight();
-    look->drawTextInRect(text, font, colour, {0, (look->height() - h) / 2, look->width(), h},
-                         true, false);
+    look->drawTextInRect(text, font, colour, {0, (look->height() - h) / 2, look->width(), h}, true,
+                         false);
 }
 
 } // namespace
@@ -148,9 +148,11 @@ void OVButtonLooks::draw(std::vector<OVControlDescriptor>& controls, size_t inde
         Caps caps = capsFor(controls, index);
         auto pieces = [&](int base, int separator) {
             Pieces p;
-            p.left = OVImage::fromResource(caps.leftSeparator ? d.imageId + separator : d.imageId + base);
+            p.left = OVImage::fromResource(caps.leftSeparator ? d.imageId + separator
+                                                              : d.imageId + base);
             p.middle = OVImage::fromResource(d.imageId + base + 1);
-            p.right = OVImage::fromResource(caps.rightSeparator ? d.imageId + separator : d.imageId + base + 2);
+            p.right = OVImage::fromResource(caps.rightSeparator ? d.imageId + separator
+                                                                : d.imageId + base + 2);
             return p;
         };
         Pieces normal = pieces(0, 9);
@@ -165,8 +167,8 @@ void OVButtonLooks::draw(std::vector<OVControlDescriptor>& controls, size_t inde
             d.pressedOnSurface = threePart(pressed, screen, r);
             // A two-state button without a second caption keeps its first one when on, rather
             // than showing a blank face.
-            const OVString* onText = OVString::viewOf(d.altText.get()).empty() ? d.text.get()
-                                                                                : d.altText.get();
+            const OVString* onText =
+                OVString::viewOf(d.altText.get()).empty() ? d.text.get() : d.altText.get();
             caption(d.onSurface.get(), onText, font, 0xFFFFFF);
             caption(d.pressedOnSurface.get(), onText, font, 0xFFFFFF);
         }

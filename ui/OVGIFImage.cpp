@@ -35,7 +35,9 @@ OVAutoPtr<OVGIFImage> OVGIFImage::fromStream(OVGIFImageStream& stream) {
     return OVMake<OVGIFImage>(std::move(picture));
 }
 
-size_t OVGIFImage::frameCount() const { return picture_ ? picture_->frameCount() : 0; }
+size_t OVGIFImage::frameCount() const {
+    return picture_ ? picture_->frameCount() : 0;
+}
 
 void OVGIFImage::advance() {
     size_t count = frameCount();

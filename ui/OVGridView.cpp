@@ -12,7 +12,9 @@ public:
     GridWindow(platform::Window* parent, const platform::Rect& r, int id, OVGridView* owner)
         : platform::Window(parent, r, "OVGridView", id), owner_(owner) {}
     bool acceptsFocus() const override { return true; }
-    void paint(platform::Canvas& canvas, const platform::Rect& r) override { owner_->paint(canvas, r); }
+    void paint(platform::Canvas& canvas, const platform::Rect& r) override {
+        owner_->paint(canvas, r);
+    }
     bool pointerDown(platform::Point p) override {
         owner_->stylusDown(p);
         return true;
@@ -28,7 +30,8 @@ public:
     bool key(int key, unsigned) override { return owner_->digitKey(key); }
     void timer(int id) override { owner_->timerFired(id); }
     std::string stateText() const override {
-        return "tiles=" + std::to_string(owner_->count_) + ",offset=" + std::to_string(owner_->offset_);
+        return "tiles=" + std::to_string(owner_->count_) +
+               ",offset=" + std::to_string(owner_->offset_);
     }
 
 private:
@@ -44,9 +47,13 @@ OVGridView::OVGridView(platform::Window* parent, const platform::Rect& rect, int
 
 OVGridView::~OVGridView() = default;
 
-platform::Window* OVGridView::window() const { return window_.get(); }
+platform::Window* OVGridView::window() const {
+    return window_.get();
+}
 
-bool OVGridView::momentumRunning() const { return window_->hasTimer(kMomentumTimer); }
+bool OVGridView::momentumRunning() const {
+    return window_->hasTimer(kMomentumTimer);
+}
 
 platform::Rect OVGridView::tileRect(int index) const {
     if (columns_ < 1 || index < 0) {
@@ -87,7 +94,8 @@ void OVGridView::setTileImage(int index, OVImage* image) {
         return;
     }
     platform::Rect t = tileRect(index);
-    content_.drawImage(image, {t.x + insetX_, t.y + insetY_, 2 * (70 - insetX_), 2 * (70 - insetY_)});
+    content_.drawImage(image,
+                       {t.x + insetX_, t.y + insetY_, 2 * (70 - insetX_), 2 * (70 - insetY_)});
     window_->invalidate();
     window_->update();
 }
@@ -166,7 +174,8 @@ void OVGridView::stylusDown(platform::Point p) {
 
 void OVGridView::stylusMove(platform::Point p) {
     lastY_ = p.y;
-    if (window_->hasTimer(kPressHoldTimer) && std::abs(p.y + offset_ - press_.y) >= kDragThreshold) {
+    if (window_->hasTimer(kPressHoldTimer) &&
+        std::abs(p.y + offset_ - press_.y) >= kDragThreshold) {
         window_->killTimer(kPressHoldTimer);
         window_->killTimer(kMomentumTimer);
         dragged_ = true;

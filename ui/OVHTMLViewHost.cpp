@@ -23,9 +23,8 @@ std::unique_ptr<platform::Window> OVHTMLViewHost::create(OVViewController*,
                                                          platform::Window* parent,
                                                          const platform::Rect& rect,
                                                          const OVControlDescriptor& d) {
-    auto view = std::make_unique<PlainTextView>(parent, rect, d.id,
-                                                d.kind == OVControlHTMLView ? "DISPLAYCLASS"
-                                                                            : "OVWebView");
+    auto view = std::make_unique<PlainTextView>(
+        parent, rect, d.id, d.kind == OVControlHTMLView ? "DISPLAYCLASS" : "OVWebView");
     view->setText(platform::TextCodec::utf16ToUtf8(OVString::viewOf(d.text.get())));
     return view;
 }

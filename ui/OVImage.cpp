@@ -19,6 +19,12 @@ OVAutoPtr<OVImage> OVImage::fromBuffer(const uint8_t* data, size_t size) {
     return OVMake<OVImage>(std::move(picture));
 }
 
-int OVImage::width() const { return picture_ ? picture_->width() : 0; }
-int OVImage::height() const { return picture_ ? picture_->height() : 0; }
-bool OVImage::hasAlpha() const { return picture_ && picture_->hasAlpha(); }
+int OVImage::width() const {
+    return picture_ ? picture_->width() : 0;
+}
+int OVImage::height() const {
+    return picture_ ? picture_->height() : 0;
+}
+bool OVImage::hasAlpha() const {
+    return picture_ && picture_->hasAlpha();
+}

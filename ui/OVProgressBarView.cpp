@@ -31,7 +31,9 @@ OVProgressBarView::OVProgressBarView(platform::Window* parent, const platform::R
 
 OVProgressBarView::~OVProgressBarView() = default;
 
-platform::Window* OVProgressBarView::window() const { return window_.get(); }
+platform::Window* OVProgressBarView::window() const {
+    return window_.get();
+}
 
 void OVProgressBarView::setProgress(float value) {
     if (std::isnan(value) || value < 0.0f) {

@@ -14,7 +14,9 @@ OVScreenStack* OVScreenStack::defaultStack() {
 
 OVScreenStack::OVScreenStack() = default;
 
-OVScreenStack::~OVScreenStack() { removeAll(); }
+OVScreenStack::~OVScreenStack() {
+    removeAll();
+}
 
 void OVScreenStack::removeAll() {
     stopTimer();
@@ -96,7 +98,9 @@ void OVScreenStack::start(bool animated) {
     window->setTimer(OVScreenWindow::kSlideTimer, 1);
 }
 
-platform::Window* OVScreenStack::incomingWindow() const { return animatingWindow_; }
+platform::Window* OVScreenStack::incomingWindow() const {
+    return animatingWindow_;
+}
 
 platform::Window* OVScreenStack::outgoingWindow() const {
     size_t n = stack_.count();

@@ -14,7 +14,9 @@ void OVScreenWindow::paint(platform::Canvas& canvas, const platform::Rect& onCan
     screen_->paint(canvas, onCanvas);
 }
 
-bool OVScreenWindow::pointerDown(platform::Point p) { return screen_->tap(p.x, p.y); }
+bool OVScreenWindow::pointerDown(platform::Point p) {
+    return screen_->tap(p.x, p.y);
+}
 
 bool OVScreenWindow::command(int id, int code, platform::Window* from) {
     // The screen may be released by what the command sets off (a pop); keep it alive
@@ -44,8 +46,10 @@ void OVScreenWindow::describe(std::vector<platform::ControlInfo>& out) const {
     platform::Rect origin = desktopRect();
     static const char* const kNames[] = {"", "LABEL", "TEXT", "", "", "RECT", "IMAGE", "ANIMATION"};
     for (int i = 0; i < screen_->controlCount(); ++i) {
-        const OVControlDescriptor& d = screen_->descriptorForId(OVViewController::kFirstControlId + i);
-        if (d.id == 0 || d.window != nullptr || d.kind < 1 || d.kind > 7 || kNames[d.kind][0] == 0) {
+        const OVControlDescriptor& d =
+            screen_->descriptorForId(OVViewController::kFirstControlId + i);
+        if (d.id == 0 || d.window != nullptr || d.kind < 1 || d.kind > 7 ||
+            kNames[d.kind][0] == 0) {
             continue;
         }
         platform::ControlInfo info;

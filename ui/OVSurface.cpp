@@ -5,7 +5,9 @@
 #include "platform/text/TextCodec.h"
 #include "ui/OVImage.h"
 
-OVSurface::OVSurface(int width, int height, uint32_t colorRef) { create(width, height, colorRef); }
+OVSurface::OVSurface(int width, int height, uint32_t colorRef) {
+    create(width, height, colorRef);
+}
 
 platform::Rgb OVSurface::rgbFromColorRef(uint32_t c) {
     return ((c & 0xff) << 16) | (c & 0xff00) | ((c >> 16) & 0xff);
@@ -40,8 +42,8 @@ void OVSurface::drawImagePart(const OVImage* image, const platform::Rect& src,
     }
 }
 
-void OVSurface::drawText(const OVString* text, const platform::Font* font, uint32_t colorRef,
-                         int x, int y) {
+void OVSurface::drawText(const OVString* text, const platform::Font* font, uint32_t colorRef, int x,
+                         int y) {
     if (text == nullptr || font == nullptr) {
         return;
     }
@@ -49,8 +51,8 @@ void OVSurface::drawText(const OVString* text, const platform::Font* font, uint3
                      rgbFromColorRef(colorRef), x, y);
 }
 
-void OVSurface::drawTextInRect(const OVString* text, const platform::Font* font,
-                               uint32_t colorRef, const platform::Rect& r, bool centred, bool wrap,
+void OVSurface::drawTextInRect(const OVString* text, const platform::Font* font, uint32_t colorRef,
+                               const platform::Rect& r, bool centred, bool wrap,
                                bool rightAligned) {
     if (text == nullptr || font == nullptr) {
         return;
@@ -70,6 +72,7 @@ void OVSurface::frameRect(const platform::Rect& r, uint32_t colorRef) {
     canvas_.frame(r, rgbFromColorRef(colorRef));
 }
 
-void OVSurface::copyTo(platform::Canvas& target, const platform::Rect& srcRect, int x, int y) const {
+void OVSurface::copyTo(platform::Canvas& target, const platform::Rect& srcRect, int x,
+                       int y) const {
     target.copyFrom(canvas_, srcRect, x, y);
 }

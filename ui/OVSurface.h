@@ -30,9 +30,11 @@ public:
     void copyFrom(const OVSurface& src, const platform::Rect& srcRect, int x, int y);
     void drawImage(const OVImage* image, const platform::Rect& dst);
     void drawImagePart(const OVImage* image, const platform::Rect& src, const platform::Rect& dst);
-    void drawText(const OVString* text, const platform::Font* font, uint32_t colorRef, int x, int y);
+    void drawText(const OVString* text, const platform::Font* font, uint32_t colorRef, int x,
+                  int y);
     void drawTextInRect(const OVString* text, const platform::Font* font, uint32_t colorRef,
-                        const platform::Rect& r, bool centred, bool wrap, bool rightAligned = false);
+                        const platform::Rect& r, bool centred, bool wrap,
+                        bool rightAligned = false);
     void fillRect(const platform::Rect& r, uint32_t colorRef);
     void frameRect(const platform::Rect& r, uint32_t colorRef);
     // Copies a rectangle of this surface onto a target canvas (painting a window).

@@ -29,15 +29,27 @@ platform::Window* gMenuBarOwner = nullptr;
 OVViewController::OVViewController(const OVControlDescriptor* table, size_t count, int menuBarId)
     : controls_(table, table + count), controlCount_(int(count)), menuBarId_(menuBarId) {}
 
-OVViewController::~OVViewController() { destroyWindow(); }
+OVViewController::~OVViewController() {
+    destroyWindow();
+}
 
-void OVViewController::setMainWindow(platform::Window* main) { gMainWindow = main; }
-platform::Window* OVViewController::mainWindow() { return gMainWindow; }
-platform::MenuBar* OVViewController::currentMenuBar() { return gMenuBar.get(); }
+void OVViewController::setMainWindow(platform::Window* main) {
+    gMainWindow = main;
+}
+platform::Window* OVViewController::mainWindow() {
+    return gMainWindow;
+}
+platform::MenuBar* OVViewController::currentMenuBar() {
+    return gMenuBar.get();
+}
 
-platform::Window* OVViewController::window() const { return window_.get(); }
+platform::Window* OVViewController::window() const {
+    return window_.get();
+}
 
-bool OVViewController::isPocketPC() const { return OVDeviceIdentity::isPocketPC(); }
+bool OVViewController::isPocketPC() const {
+    return OVDeviceIdentity::isPocketPC();
+}
 
 platform::Size OVViewController::clientSize() const {
     if (window_) {
@@ -143,8 +155,8 @@ void OVViewController::drawBackground() {
     surface_.create(size.width, size.height, 0);
     OVAutoPtr<OVImage> image = OVImage::fromResource(145);
     if (image) {
-        surface_.drawImage(image.get(), {0, 0, int(image->width() * scale_),
-                                         int(image->height() * scale_)});
+        surface_.drawImage(image.get(),
+                           {0, 0, int(image->width() * scale_), int(image->height() * scale_)});
     }
 }
 
@@ -170,8 +182,8 @@ void OVViewController::measureItem(int id, int& width, int& height) {
     }
 }
 
-bool OVViewController::drawItem(int id, platform::Canvas& canvas, const platform::Rect& r,
-                                int row, bool state) {
+bool OVViewController::drawItem(int id, platform::Canvas& canvas, const platform::Rect& r, int row,
+                                bool state) {
     OVControlDescriptor& d = descriptorForId(id);
     if (d.kind == OVControlButton) {
         drawButton(d, canvas, r, state);
@@ -181,10 +193,16 @@ bool OVViewController::drawItem(int id, platform::Canvas& canvas, const platform
     return true;
 }
 
-uint32_t OVViewController::colorEdit(int id) { return descriptorForId(id).textColor; }
-uint32_t OVViewController::colorStatic(int id) { return colorEdit(id); }
+uint32_t OVViewController::colorEdit(int id) {
+    return descriptorForId(id).textColor;
+}
+uint32_t OVViewController::colorStatic(int id) {
+    return colorEdit(id);
+}
 
-bool OVViewController::tap(int, int) { return false; }
+bool OVViewController::tap(int, int) {
+    return false;
+}
 
 // --- commands ---
 
@@ -197,7 +215,8 @@ bool OVViewController::routeCommand(int id, int code, platform::Window* control)
     if (id == platform::kIdOk && window_) {
         platform::Desktop* desktop = window_->desktop();
         platform::Window* focus = desktop != nullptr ? desktop->focus() : nullptr;
-        if (focus != nullptr && focus->parent() == window_.get() && focus->className() == "BUTTON") {
+        if (focus != nullptr && focus->parent() == window_.get() &&
+            focus->className() == "BUTTON") {
             id = focus->id();
             code = platform::CodeClicked;
             control = focus;
@@ -273,12 +292,20 @@ bool OVViewController::notify(int id, int code, int item) {
 
 // --- list data: nothing in the base ---
 
-int OVViewController::rowCount(int) { return 0; }
-int OVViewController::rowHeight(int) { return 0; }
+int OVViewController::rowCount(int) {
+    return 0;
+}
+int OVViewController::rowHeight(int) {
+    return 0;
+}
 void OVViewController::rowLeftImage(int, int, OVAutoPtr<OVImage>&) {}
 void OVViewController::rowRightImage(int, int, OVAutoPtr<OVImage>&) {}
-void OVViewController::rowText(int, int, int, OVAutoPtr<OVString>& text) { text = OVStr(u""); }
-int OVViewController::rowStyle(int, int) { return 1; }
+void OVViewController::rowText(int, int, int, OVAutoPtr<OVString>& text) {
+    text = OVStr(u"");
+}
+int OVViewController::rowStyle(int, int) {
+    return 1;
+}
 void OVViewController::rowSelected(int, int) {}
 
 // --- utilities ---

@@ -128,8 +128,8 @@ private:
     void createList(OVControlDescriptor& d, platform::Size client);
     void createAnimation(OVControlDescriptor& d, platform::Size client);
     void createOtherWindow(OVControlDescriptor& d, platform::Size client);
-    void drawButton(const OVControlDescriptor& d, platform::Canvas& canvas,
-                    const platform::Rect& r, bool pressed);
+    void drawButton(const OVControlDescriptor& d, platform::Canvas& canvas, const platform::Rect& r,
+                    bool pressed);
     void drawListRow(const OVControlDescriptor& d, platform::Canvas& canvas,
                      const platform::Rect& r, int row, bool selected);
     void drawLabelText(const OVControlDescriptor& d);

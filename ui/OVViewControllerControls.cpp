@@ -24,8 +24,10 @@ void OVViewController::layoutControl(OVControlDescriptor& d, platform::Size clie
     const int H = client.height;
     // An anchor later in the table has not been placed yet; its table values are used as
     // they stand.
-    OVControlDescriptor hAnchor = d.hAnchor != 0 ? descriptorForId(d.hAnchor) : OVControlDescriptor();
-    OVControlDescriptor vAnchor = d.vAnchor != 0 ? descriptorForId(d.vAnchor) : OVControlDescriptor();
+    OVControlDescriptor hAnchor =
+        d.hAnchor != 0 ? descriptorForId(d.hAnchor) : OVControlDescriptor();
+    OVControlDescriptor vAnchor =
+        d.vAnchor != 0 ? descriptorForId(d.vAnchor) : OVControlDescriptor();
     bool hasH = d.hAnchor != 0;
     bool hasV = d.vAnchor != 0;
     switch (d.hAlign) {
@@ -50,7 +52,8 @@ void OVViewController::layoutControl(OVControlDescriptor& d, platform::Size clie
         d.y = hasV ? vAnchor.y + vAnchor.height + d.y : d.y + (d.useMargins ? margins_[1] : 0);
         break;
     case 2:
-        d.y = hasV ? vAnchor.y - d.height - d.y : H - d.height - d.y - (d.useMargins ? margins_[3] : 0);
+        d.y = hasV ? vAnchor.y - d.height - d.y
+                   : H - d.height - d.y - (d.useMargins ? margins_[3] : 0);
         break;
     default:
         break;
@@ -130,15 +133,15 @@ void OVViewController::createLabel(OVControlDescriptor& d, platform::Size client
     }
     const platform::Font* font = fontFor(d);
     if (font != nullptr) {
-        platform::Size measured = font->measure(utf8Of(d.text.get()), wrap ? d.width : -1,
-                                                centred ? platform::TextAlign::Centre
-                                                        : platform::TextAlign::Left);
+        platform::Size measured =
+            font->measure(utf8Of(d.text.get()), wrap ? d.width : -1,
+                          centred ? platform::TextAlign::Centre : platform::TextAlign::Left);
         d.width = d.width == 0 ? measured.width : d.width;
         d.height = d.height == 0 ? measured.height : d.height;
     }
     layoutControl(d, client);
-    surface_.drawTextInRect(d.text.get(), font, d.textColor, {d.x, d.y, d.width, d.height},
-                            centred, wrap);
+    surface_.drawTextInRect(d.text.get(), font, d.textColor, {d.x, d.y, d.width, d.height}, centred,
+                            wrap);
 }
 
 void OVViewController::createDrawnText(OVControlDescriptor& d, platform::Size client) {
@@ -232,13 +235,11 @@ void OVViewController::createButton(size_t index, platform::Size client) {
     OVButtonLooks::size(controls_, index, font);
     layoutControl(d, client);
     OVButtonLooks::draw(controls_, index, surface_, font);
-    auto button = std::make_unique<platform::Button>(window_.get(),
-                                                     platform::Rect{d.x, d.y, d.width, d.height},
-                                                     d.id, utf8Of(d.text.get()));
+    auto button = std::make_unique<platform::Button>(
+        window_.get(), platform::Rect{d.x, d.y, d.width, d.height}, d.id, utf8Of(d.text.get()));
     int id = d.id;
-    button->setDrawItem([this, id](platform::Canvas& canvas, const platform::Rect& r, bool pressed) {
-        drawItem(id, canvas, r, 0, pressed);
-    });
+    button->setDrawItem([this, id](platform::Canvas& canvas, const platform::Rect& r,
+                                   bool pressed) { drawItem(id, canvas, r, 0, pressed); });
     button->setStateLabel(d.on ? "on" : "");
     d.window = button.get();
     controlWindows_.push_back(std::move(button));
@@ -304,8 +305,9 @@ void OVViewController::drawListRow(const OVControlDescriptor& d, platform::Canva
     rowLeftImage(d.id, row, left);
     auto drawIcon = [&canvas](const OVImage* image, int x, const platform::Rect& rowRect) {
         if (image != nullptr && image->picture() != nullptr) {
-            canvas.drawPicture(*image->picture(), {x, rowRect.y + (rowRect.height - image->height()) / 2,
-                                                   image->width(), image->height()});
+            canvas.drawPicture(*image->picture(),
+                               {x, rowRect.y + (rowRect.height - image->height()) / 2,
+                                image->width(), image->height()});
         }
     };
     if (right) {
@@ -330,19 +332,20 @@ void OVViewController::drawListRow(const OVControlDescriptor& d, platform::Canva
         rowText(d.id, row, 1, line1);
         const platform::Font* small = OVSurface::font(d.fontFace, d.fontSize - 3, d.fontWeight);
         int half = r.height / 2;
-        canvas.drawTextInRect(utf8Of(line0.get()), font, colour,
-                              {textX, r.y + (half - font->lineHeight()), textWidth, font->lineHeight()},
-                              platform::TextAlign::Left, false);
+        canvas.drawTextInRect(
+            utf8Of(line0.get()), font, colour,
+            {textX, r.y + (half - font->lineHeight()), textWidth, font->lineHeight()},
+            platform::TextAlign::Left, false);
         if (small != nullptr) {
             canvas.drawTextInRect(utf8Of(line1.get()), small, colour,
                                   {textX, r.y + half, textWidth, small->lineHeight()},
                                   platform::TextAlign::Left, false);
         }
     } else {
-        canvas.drawTextInRect(utf8Of(line0.get()), font, colour,
-                              {textX, r.y + (r.height - font->lineHeight()) / 2, textWidth,
-                               font->lineHeight()},
-                              platform::TextAlign::Left, false);
+        canvas.drawTextInRect(
+            utf8Of(line0.get()), font, colour,
+            {textX, r.y + (r.height - font->lineHeight()) / 2, textWidth, font->lineHeight()},
+            platform::TextAlign::Left, false);
     }
 }
 
@@ -377,8 +380,7 @@ void OVViewController::createOtherWindow(OVControlDescriptor& d, platform::Size 
         d.window = bar->window();
         progressBars_.emplace_back(d.id, bar);
     } else {
-        std::unique_ptr<platform::Window> view =
-            OVHTMLViewHost::create(this, window_.get(), r, d);
+        std::unique_ptr<platform::Window> view = OVHTMLViewHost::create(this, window_.get(), r, d);
         if (view) {
             d.window = view.get();
             controlWindows_.push_back(std::move(view));

@@ -17,9 +17,13 @@ void setColour(cairo_t* cr, Rgb colour) {
 
 } // namespace
 
-Canvas::Canvas(int width, int height, Rgb fill) { reset(width, height, fill); }
+Canvas::Canvas(int width, int height, Rgb fill) {
+    reset(width, height, fill);
+}
 
-Canvas::~Canvas() { release(); }
+Canvas::~Canvas() {
+    release();
+}
 
 Canvas::Canvas(const Canvas& other) {
     if (other.valid()) {
@@ -225,7 +229,8 @@ Rgb Canvas::pixel(int x, int y) const {
     cairo_surface_flush(surface_);
     const unsigned char* data = cairo_image_surface_get_data(surface_);
     int stride = cairo_image_surface_get_stride(surface_);
-    auto value = *reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride) + size_t(x) * 4);
+    auto value =
+        *reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride) + size_t(x) * 4);
     return value & 0xffffff;
 }
 

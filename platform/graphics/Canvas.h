@@ -40,8 +40,7 @@ public:
     void drawPicture(const Picture& picture, const Rect& dst, size_t frame = 0);
     // Draws the part src of the picture stretched into dst (nine-part frames).
     void drawPicturePart(const Picture& picture, const Rect& src, const Rect& dst);
-    void drawPicturePart(const Picture& picture, const Rect& src, const Rect& dst,
-                         size_t frame);
+    void drawPicturePart(const Picture& picture, const Rect& src, const Rect& dst, size_t frame);
     // Text in UTF-8. Null fonts draw nothing.
     void drawText(std::string_view utf8, const Font* font, Rgb colour, int x, int y);
     void drawTextInRect(std::string_view utf8, const Font* font, Rgb colour, const Rect& r,

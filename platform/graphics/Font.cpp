@@ -17,7 +17,8 @@ int gPixelsPerInch = 192;
 PangoContext* measuringContext() {
     // One context for every measurement; fontconfig resolves "Tahoma" to the closest face
     // installed, which is why no font file ships with the client.
-    static PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    static PangoContext* context =
+        pango_font_map_create_context(pango_cairo_font_map_get_default());
     return context;
 }
 
@@ -52,7 +53,9 @@ Font::Font(PangoFontDescription* description, int pixelSize)
     g_object_unref(layout);
 }
 
-Font::~Font() { pango_font_description_free(description_); }
+Font::~Font() {
+    pango_font_description_free(description_);
+}
 
 const Font* Font::get(std::string_view face, int points, int weight) {
     if (face.empty() || points <= 0 || points > 400) {
@@ -72,8 +75,8 @@ const Font* Font::get(std::string_view face, int points, int weight) {
     PangoFontDescription* description = pango_font_description_new();
     pango_font_description_set_family(description, std::string(face).c_str());
     pango_font_description_set_absolute_size(description, double(pixels) * PANGO_SCALE);
-    pango_font_description_set_weight(description, weight >= 600 ? PANGO_WEIGHT_BOLD
-                                                                  : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_weight(description,
+                                      weight >= 600 ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     PangoFont* loaded = pango_context_load_font(measuringContext(), description);
     if (loaded == nullptr) {
         pango_font_description_free(description);

@@ -156,7 +156,9 @@ Picture::~Picture() {
     }
 }
 
-int Picture::frameDelay(size_t index) const { return index < delays_.size() ? delays_[index] : 0; }
+int Picture::frameDelay(size_t index) const {
+    return index < delays_.size() ? delays_[index] : 0;
+}
 
 cairo_surface_t* Picture::frame(size_t index) const {
     return index < frames_.size() ? frames_[index] : nullptr;

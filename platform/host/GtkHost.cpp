@@ -186,7 +186,9 @@ void GtkHost::show() {
     gtk_im_context_focus_in(widgets_->im);
 }
 
-void GtkHost::raise() { gtk_window_present(GTK_WINDOW(widgets_->window)); }
+void GtkHost::raise() {
+    gtk_window_present(GTK_WINDOW(widgets_->window));
+}
 
 bool GtkHost::handleKey(unsigned keyval, unsigned gdkState) {
     int keyValue = keyFromGdk(keyval);

@@ -20,7 +20,8 @@ void HeadlessHost::tap(Point p) {
 void HeadlessHost::drag(Point from, Point to, int steps) {
     desktop_.pointerDown(from);
     for (int i = 1; i <= steps; ++i) {
-        desktop_.pointerMove({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
+        desktop_.pointerMove(
+            {from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
     }
     desktop_.pointerUp(to);
 }

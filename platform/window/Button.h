@@ -17,7 +17,10 @@ public:
     void setDrawItem(DrawItem draw) { draw_ = std::move(draw); }
     bool isPressed() const { return pressed_; }
     // Extra state shown to tests and text hosts ("on" for a toggle that is on).
-    void setStateLabel(std::string label) { stateLabel_ = std::move(label); invalidate(); }
+    void setStateLabel(std::string label) {
+        stateLabel_ = std::move(label);
+        invalidate();
+    }
     // Sends the click to the parent, as a release on the button does.
     void click();
 

@@ -11,7 +11,9 @@ namespace {
 
 Desktop* gCurrent = nullptr;
 
-int lowerKey(int key) { return (key >= 'A' && key <= 'Z') ? key - 'A' + 'a' : key; }
+int lowerKey(int key) {
+    return (key >= 'A' && key <= 'Z') ? key - 'A' + 'a' : key;
+}
 
 } // namespace
 
@@ -34,9 +36,13 @@ Desktop::~Desktop() {
     }
 }
 
-Desktop* Desktop::current() { return gCurrent; }
+Desktop* Desktop::current() {
+    return gCurrent;
+}
 
-void Desktop::resize(int width, int height) { root_.move({0, 0, width, height}); }
+void Desktop::resize(int width, int height) {
+    root_.move({0, 0, width, height});
+}
 
 Window* Desktop::windowAt(Point p) {
     Window* found = &root_;

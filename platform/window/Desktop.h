@@ -54,7 +54,9 @@ public:
     MenuBar* menuBar() const { return menuBar_; }
     void setInputPanelUp(bool up);
     bool inputPanelUp() const { return inputPanelUp_; }
-    void setInputPanelHandler(std::function<void(bool)> handler) { inputPanelHandler_ = std::move(handler); }
+    void setInputPanelHandler(std::function<void(bool)> handler) {
+        inputPanelHandler_ = std::move(handler);
+    }
 
     // --- painting ---
     void invalidate();

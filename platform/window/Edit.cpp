@@ -147,6 +147,8 @@ void Edit::paint(Canvas& canvas, const Rect& r) {
     }
 }
 
-std::string Edit::stateText() const { return "caret=" + std::to_string(caret_); }
+std::string Edit::stateText() const {
+    return "caret=" + std::to_string(caret_);
+}
 
 } // namespace platform

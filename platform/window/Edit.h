@@ -23,10 +23,19 @@ public:
     size_t limit() const { return limit_; }
     size_t caret() const { return caret_; }
     bool isPassword() const { return (style_ & kStylePassword) != 0; }
-    void setFont(const Font* font) { font_ = font; invalidate(); }
-    void setTextColour(Rgb colour) { colour_ = colour; invalidate(); }
+    void setFont(const Font* font) {
+        font_ = font;
+        invalidate();
+    }
+    void setTextColour(Rgb colour) {
+        colour_ = colour;
+        invalidate();
+    }
     // The picture behind the field (what the screen shows there).
-    void setBackground(Canvas background) { background_ = std::move(background); invalidate(); }
+    void setBackground(Canvas background) {
+        background_ = std::move(background);
+        invalidate();
+    }
 
     bool acceptsFocus() const override { return true; }
     bool wantsKey(int key) const override;

@@ -17,7 +17,10 @@ public:
 
     ListView(Window* parent, const Rect& rect, int id);
 
-    void setDrawRow(DrawRow draw) { draw_ = std::move(draw); invalidate(); }
+    void setDrawRow(DrawRow draw) {
+        draw_ = std::move(draw);
+        invalidate();
+    }
     // The text tests and text hosts see for a row.
     void setRowLabel(RowLabel label) { label_ = std::move(label); }
     void setRowCount(int count);

@@ -4,7 +4,9 @@
 
 namespace platform {
 
-int MenuBar::heightFor(int desktopWidth) { return desktopWidth * 52 / 480; }
+int MenuBar::heightFor(int desktopWidth) {
+    return desktopWidth * 52 / 480;
+}
 
 MenuBar::MenuBar(Desktop& desktop, Window* owner, SoftKey left, SoftKey right)
     : Window(&desktop.root(),
@@ -32,7 +34,9 @@ bool MenuBar::pressKey(int index) {
     return true;
 }
 
-int MenuBar::keyAt(Point p) const { return p.x < rect().width / 2 ? 0 : 1; }
+int MenuBar::keyAt(Point p) const {
+    return p.x < rect().width / 2 ? 0 : 1;
+}
 
 bool MenuBar::pointerDown(Point p) {
     pressed_ = keyAt(p);

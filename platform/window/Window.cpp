@@ -147,7 +147,9 @@ void Window::releaseCapture() {
     }
 }
 
-bool Window::wantsKey(int) const { return false; }
+bool Window::wantsKey(int) const {
+    return false;
+}
 
 void Window::invalidate() {
     if (Desktop* d = desktop()) {

@@ -26,8 +26,9 @@ namespace {
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("orvella-app-test-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = fs::temp_directory_path() /
+               ("orvella-app-test-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         fs::create_directories(root);
     }
@@ -131,8 +132,9 @@ protected:
         EXPECT_NE(screen.find("text=\"Exit\""), std::string::npos) << screen;
         EXPECT_NE(screen.find("DIALOG"), std::string::npos) << screen;
 
-        pid_t second = start({ORVELLA_RADIO_PATH}, {"ORVELLA_DEVICE_ROOT=" + (root / "device").string(),
-                                                    "ORVELLA_HOST=" + host});
+        pid_t second =
+            start({ORVELLA_RADIO_PATH},
+                  {"ORVELLA_DEVICE_ROOT=" + (root / "device").string(), "ORVELLA_HOST=" + host});
         EXPECT_EQ(waitFor(second, 20), 0);
         EXPECT_EQ(waitFor(first, 0), -1) << "the first instance must still run";
 
@@ -154,7 +156,8 @@ bool onPath(const std::string& program) {
     size_t start = 0;
     while (start <= all.size()) {
         size_t end = all.find(':', start);
-        std::string dir = all.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string dir =
+            all.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (!dir.empty() && access((fs::path(dir) / program).c_str(), X_OK) == 0) {
             return true;
         }
@@ -168,7 +171,9 @@ bool onPath(const std::string& program) {
 
 } // namespace
 
-TEST_F(ProgramTest, HeadlessLifeFromIntroToCtrlQ) { runLife({}, "headless"); }
+TEST_F(ProgramTest, HeadlessLifeFromIntroToCtrlQ) {
+    runLife({}, "headless");
+}
 
 TEST_F(ProgramTest, GtkWindowUnderXvfbFromIntroToCtrlQ) {
     if (!onPath("xvfb-run")) {

@@ -8,7 +8,8 @@ namespace {
 // A dialog that records the tiles its grid reports.
 class GridParent : public platform::Window {
 public:
-    explicit GridParent(platform::Window* parent) : platform::Window(parent, {0, 0, 480, 700}, "DIALOG") {}
+    explicit GridParent(platform::Window* parent)
+        : platform::Window(parent, {0, 0, 480, 700}, "DIALOG") {}
     bool notify(int, int code, int) override {
         chosen.push_back(code);
         return true;
@@ -19,8 +20,9 @@ public:
 class GridTest : public UIFixture {
 protected:
     GridParent parent{&mainWindow};
-    OVAutoPtr<OVGridView> grid = OVMake<OVGridView>(&parent, platform::Rect{0, 0, 480, 700}, 1000,
-                                                   platform::Font::get("Tahoma", 8, 700), 16777215u);
+    OVAutoPtr<OVGridView> grid =
+        OVMake<OVGridView>(&parent, platform::Rect{0, 0, 480, 700}, 1000,
+                           platform::Font::get("Tahoma", 8, 700), 16777215u);
 };
 
 } // namespace

@@ -22,7 +22,8 @@ protected:
 
 TEST_F(MessageTest, ButtonFormWithTwoCaptions) {
     auto screen = OVMake<OVMessageViewController>(
-        OVStr(u"Sign-in failed").get(), OVStr(u"The user name or password is not correct. Please try again.").get(),
+        OVStr(u"Sign-in failed").get(),
+        OVStr(u"The user name or password is not correct. Please try again.").get(),
         OVStr(u"Try Again").get(), OVStr(u"Cancel").get(), false, 40001, 40002, 0);
     EXPECT_EQ(screen->controlCount(), 5);
     OVScreenStack::defaultStack()->push(screen.get(), 0, false, 0);

@@ -37,8 +37,16 @@ public:
 
 OVControlDescriptor box(int id, int w, int h, int x, int y, int hAlign, int hAnchor, int vAlign,
                         int vAnchor, bool margins) {
-    return {.id = id, .kind = OVControlFilledRect, .x = x, .y = y, .width = w, .height = h,
-            .hAlign = hAlign, .hAnchor = hAnchor, .vAlign = vAlign, .vAnchor = vAnchor,
+    return {.id = id,
+            .kind = OVControlFilledRect,
+            .x = x,
+            .y = y,
+            .width = w,
+            .height = h,
+            .hAlign = hAlign,
+            .hAnchor = hAnchor,
+            .vAlign = vAlign,
+            .vAnchor = vAnchor,
             .useMargins = margins};
 }
 
@@ -54,16 +62,16 @@ TEST_F(ViewControllerTest, LayoutRulesPlaceEachControl) {
     // The client area is 480 x (800 - soft-key bar) since the screen has bar 132.
     const int W = 480;
     std::vector<OVControlDescriptor> table = {
-        box(1000, 100, 50, 0, 0, 0, 0, 0, 0, false),        // centred both ways
-        box(1001, 100, 50, 10, 20, 1, 0, 1, 0, true),       // from the left/top, margins
-        box(1002, 100, 50, 10, 20, 1, 0, 1, 0, false),      // from the left/top, none
-        box(1003, 100, 50, 10, 20, 2, 0, 2, 0, true),       // from the right/bottom, margins
-        box(1004, 40, 20, 0, 0, 0, 1001, 0, 1001, false),   // centred on the anchor
-        box(1005, 40, 20, 5, 6, 1, 1001, 1, 1001, false),   // after / below the anchor
-        box(1006, 40, 20, 5, 6, 2, 1001, 2, 1001, false),   // right edges aligned / above
-        box(1007, 40, 20, 5, 6, 1, 1008, 1, 1008, false),   // anchor later in the table
+        box(1000, 100, 50, 0, 0, 0, 0, 0, 0, false),      // centred both ways
+        box(1001, 100, 50, 10, 20, 1, 0, 1, 0, true),     // from the left/top, margins
+        box(1002, 100, 50, 10, 20, 1, 0, 1, 0, false),    // from the left/top, none
+        box(1003, 100, 50, 10, 20, 2, 0, 2, 0, true),     // from the right/bottom, margins
+        box(1004, 40, 20, 0, 0, 0, 1001, 0, 1001, false), // centred on the anchor
+        box(1005, 40, 20, 5, 6, 1, 1001, 1, 1001, false), // after / below the anchor
+        box(1006, 40, 20, 5, 6, 2, 1001, 2, 1001, false), // right edges aligned / above
+        box(1007, 40, 20, 5, 6, 1, 1008, 1, 1008, false), // anchor later in the table
         box(1008, 60, 30, 100, 200, 1, 0, 1, 0, false),
-        box(1009, 10, 10, 7, 7, 9, 0, 9, 0, true),          // unknown modes keep x and y
+        box(1009, 10, 10, 7, 7, 9, 0, 9, 0, true), // unknown modes keep x and y
     };
     auto screen = OVMake<TableScreen>(table, 132);
     screen->show(false);
@@ -94,8 +102,17 @@ TEST_F(ViewControllerTest, LayoutRulesPlaceEachControl) {
 TEST_F(SmallScreenTest, QuarterVgaHalvesMarginsAndEditInset) {
     std::vector<OVControlDescriptor> table = {
         box(1000, 50, 20, 0, 0, 1, 0, 1, 0, true),
-        {.id = 1001, .kind = OVControlEdit, .fontSize = 9, .fontWeight = 400, .textColor = kWhiteRef,
-         .x = 0, .y = 40, .width = 200, .height = 40, .hAlign = 1, .vAlign = 1},
+        {.id = 1001,
+         .kind = OVControlEdit,
+         .fontSize = 9,
+         .fontWeight = 400,
+         .textColor = kWhiteRef,
+         .x = 0,
+         .y = 40,
+         .width = 200,
+         .height = 40,
+         .hAlign = 1,
+         .vAlign = 1},
     };
     auto screen = OVMake<TableScreen>(table);
     screen->show(false);
@@ -114,11 +131,20 @@ TEST_F(SmallScreenTest, QuarterVgaHalvesMarginsAndEditInset) {
 
 TEST_F(ViewControllerTest, RadioGroupTurnsTheOthersOffAndSendsOwnCommands) {
     auto radio = [](int id, int command, bool first) {
-        return OVControlDescriptor{.id = id, .kind = OVControlButton, .text = OVStr(u"Tab"),
-                                   .style = 4 | (first ? kOVStyleGroup : 0), .fontSize = 8,
-                                   .fontWeight = 400, .textColor = kWhiteRef, .imageId = 149,
-                                   .commandId = command, .x = (id - 1000) * 150, .y = 100,
-                                   .width = 140, .hAlign = 1, .vAlign = 1};
+        return OVControlDescriptor{.id = id,
+                                   .kind = OVControlButton,
+                                   .text = OVStr(u"Tab"),
+                                   .style = 4 | (first ? kOVStyleGroup : 0),
+                                   .fontSize = 8,
+                                   .fontWeight = 400,
+                                   .textColor = kWhiteRef,
+                                   .imageId = 149,
+                                   .commandId = command,
+                                   .x = (id - 1000) * 150,
+                                   .y = 100,
+                                   .width = 140,
+                                   .hAlign = 1,
+                                   .vAlign = 1};
     };
     std::vector<OVControlDescriptor> table = {radio(1000, 40030, true), radio(1001, 40031, false),
                                               radio(1002, 40032, false), radio(1003, 40033, true)};
@@ -145,9 +171,16 @@ TEST_F(ViewControllerTest, RadioGroupTurnsTheOthersOffAndSendsOwnCommands) {
 }
 
 TEST_F(ViewControllerTest, ToggleSendsItsCommandPlusOneWhenTurnedOn) {
-    std::vector<OVControlDescriptor> table = {
-        {.id = 1000, .kind = OVControlButton, .style = 2, .fontFace = -1, .imageId = 179,
-         .commandId = 40017, .width = 96, .height = 72, .hAlign = 0, .vAlign = 0}};
+    std::vector<OVControlDescriptor> table = {{.id = 1000,
+                                               .kind = OVControlButton,
+                                               .style = 2,
+                                               .fontFace = -1,
+                                               .imageId = 179,
+                                               .commandId = 40017,
+                                               .width = 96,
+                                               .height = 72,
+                                               .hAlign = 0,
+                                               .vAlign = 0}};
     auto screen = OVMake<TableScreen>(table);
     screen->show(false);
     auto* b = dynamic_cast<platform::Button*>(screen->descriptorForId(1000).window);
@@ -163,13 +196,36 @@ TEST_F(ViewControllerTest, ToggleSendsItsCommandPlusOneWhenTurnedOn) {
 
 TEST_F(ViewControllerTest, CommandRoutingCases) {
     std::vector<OVControlDescriptor> table = {
-        {.id = 1000, .kind = OVControlButton, .text = OVStr(u"Go"), .fontSize = 8, .fontWeight = 700,
-         .textColor = kWhiteRef, .imageId = 149, .commandId = 40005, .hAlign = 0, .vAlign = 0},
-        {.id = 1001, .kind = OVControlLabel, .text = OVStr(u"label"), .fontSize = 8,
-         .fontWeight = 400, .textColor = kWhiteRef, .commandId = 40006, .hAlign = 1, .vAlign = 1},
-        {.id = 1002, .kind = OVControlButton, .text = OVStr(u"Low"), .fontSize = 8,
-         .fontWeight = 700, .textColor = kWhiteRef, .imageId = 149, .commandId = 12,
-         .y = 300, .hAlign = 1, .vAlign = 1},
+        {.id = 1000,
+         .kind = OVControlButton,
+         .text = OVStr(u"Go"),
+         .fontSize = 8,
+         .fontWeight = 700,
+         .textColor = kWhiteRef,
+         .imageId = 149,
+         .commandId = 40005,
+         .hAlign = 0,
+         .vAlign = 0},
+        {.id = 1001,
+         .kind = OVControlLabel,
+         .text = OVStr(u"label"),
+         .fontSize = 8,
+         .fontWeight = 400,
+         .textColor = kWhiteRef,
+         .commandId = 40006,
+         .hAlign = 1,
+         .vAlign = 1},
+        {.id = 1002,
+         .kind = OVControlButton,
+         .text = OVStr(u"Low"),
+         .fontSize = 8,
+         .fontWeight = 700,
+         .textColor = kWhiteRef,
+         .imageId = 149,
+         .commandId = 12,
+         .y = 300,
+         .hAlign = 1,
+         .vAlign = 1},
     };
     auto screen = OVMake<TableScreen>(table, 135);
     screen->show(false);
@@ -179,12 +235,12 @@ TEST_F(ViewControllerTest, CommandRoutingCases) {
         int code;
         std::vector<int> posted;
     } cases[] = {
-        {1000, 0, {40005}},          // a button's own command
-        {1000, 0x100, {}},           // not a click
-        {1001, 0, {}},               // a label is not a button
-        {1002, 0, {}},               // commands below 40000 are dropped
-        {40007, 0, {40007}},         // soft keys and menu commands go through as they are
-        {5000, 0, {}},               // outside the table
+        {1000, 0, {40005}},            // a button's own command
+        {1000, 0x100, {}},             // not a click
+        {1001, 0, {}},                 // a label is not a button
+        {1002, 0, {}},                 // commands below 40000 are dropped
+        {40007, 0, {40007}},           // soft keys and menu commands go through as they are
+        {5000, 0, {}},                 // outside the table
         {platform::kIdOk, 0, {40005}}, // the action key clicks the focused button
     };
     for (const Case& c : cases) {
@@ -204,9 +260,14 @@ TEST_F(ViewControllerTest, CommandRoutingCases) {
 }
 
 TEST_F(ViewControllerTest, ListRowsAreChosenByTapAndActionKey) {
-    std::vector<OVControlDescriptor> table = {
-        {.id = 1000, .kind = OVControlList, .fontSize = 9, .fontWeight = 700,
-         .textColor = kGoldRef, .y = 100, .hAlign = 1, .vAlign = 1}};
+    std::vector<OVControlDescriptor> table = {{.id = 1000,
+                                               .kind = OVControlList,
+                                               .fontSize = 9,
+                                               .fontWeight = 700,
+                                               .textColor = kGoldRef,
+                                               .y = 100,
+                                               .hAlign = 1,
+                                               .vAlign = 1}};
     auto screen = OVMake<TableScreen>(table, 132);
     screen->show(false);
     auto* list = dynamic_cast<platform::ListView*>(screen->descriptorForId(1000).window);
@@ -217,8 +278,7 @@ TEST_F(ViewControllerTest, ListRowsAreChosenByTapAndActionKey) {
     host.tap({r.x + 100, r.y + 75 * 2 + 30});
     host.pressKey(platform::KeyDown);
     host.pressKey(platform::KeyReturn);
-    EXPECT_EQ(screen->chosen,
-              (std::vector<TableScreen::Choice>{{1000, 2}, {1000, 3}}));
+    EXPECT_EQ(screen->chosen, (std::vector<TableScreen::Choice>{{1000, 2}, {1000, 3}}));
     // The selected row is drawn on the gold selected background, the others are not.
     const platform::Canvas& c = host.render();
     platform::Rgb selected = c.pixel(r.x + 5, r.y + 75 * 3 + 30);
@@ -230,10 +290,27 @@ TEST_F(ViewControllerTest, ListRowsAreChosenByTapAndActionKey) {
 
 TEST_F(ViewControllerTest, EditFocusRaisesAndLowersTheInputPanel) {
     std::vector<OVControlDescriptor> table = {
-        {.id = 1000, .kind = OVControlButton, .text = OVStr(u"Go"), .fontSize = 8, .fontWeight = 700,
-         .textColor = kWhiteRef, .imageId = 149, .commandId = 40005, .y = 20, .hAlign = 0, .vAlign = 1},
-        {.id = 1001, .kind = OVControlEdit, .text = OVStr(u"name"), .style = 0x20, .fontSize = 9,
-         .fontWeight = 400, .textColor = kWhiteRef, .y = 200, .hAlign = 1, .vAlign = 1,
+        {.id = 1000,
+         .kind = OVControlButton,
+         .text = OVStr(u"Go"),
+         .fontSize = 8,
+         .fontWeight = 700,
+         .textColor = kWhiteRef,
+         .imageId = 149,
+         .commandId = 40005,
+         .y = 20,
+         .hAlign = 0,
+         .vAlign = 1},
+        {.id = 1001,
+         .kind = OVControlEdit,
+         .text = OVStr(u"name"),
+         .style = 0x20,
+         .fontSize = 9,
+         .fontWeight = 400,
+         .textColor = kWhiteRef,
+         .y = 200,
+         .hAlign = 1,
+         .vAlign = 1,
          .useMargins = true},
     };
     auto screen = OVMake<TableScreen>(table);
@@ -253,16 +330,48 @@ TEST_F(ViewControllerTest, EditFocusRaisesAndLowersTheInputPanel) {
 
 TEST_F(ViewControllerTest, HeadingIsGoldAndPressedButtonShowsItsPressedLook) {
     std::vector<OVControlDescriptor> table = {
-        {.id = 1000, .kind = OVControlLabel, .text = OVStr(u"HEADING WWW"), .fontSize = 12,
-         .fontWeight = 700, .textColor = kGoldRef, .y = 40, .hAlign = 0, .vAlign = 1},
-        {.id = 1001, .kind = OVControlButton, .text = OVStr(u"Press"), .fontSize = 8,
-         .fontWeight = 700, .textColor = kWhiteRef, .imageId = 149, .commandId = 40005,
-         .y = 300, .width = 200, .hAlign = 0, .vAlign = 1},
-        {.id = 1002, .kind = OVControlImage, .imageId = 4242, .x = 10, .y = 500, .width = 50,
-         .height = 50, .hAlign = 1, .vAlign = 1},
-        {.id = 1003, .kind = OVControlLabel, .text = OVStr(u"no font"), .fontFace = -1,
-         .fontSize = 12, .textColor = kWhiteRef, .x = 10, .y = 600, .width = 200, .height = 40,
-         .hAlign = 1, .vAlign = 1},
+        {.id = 1000,
+         .kind = OVControlLabel,
+         .text = OVStr(u"HEADING WWW"),
+         .fontSize = 12,
+         .fontWeight = 700,
+         .textColor = kGoldRef,
+         .y = 40,
+         .hAlign = 0,
+         .vAlign = 1},
+        {.id = 1001,
+         .kind = OVControlButton,
+         .text = OVStr(u"Press"),
+         .fontSize = 8,
+         .fontWeight = 700,
+         .textColor = kWhiteRef,
+         .imageId = 149,
+         .commandId = 40005,
+         .y = 300,
+         .width = 200,
+         .hAlign = 0,
+         .vAlign = 1},
+        {.id = 1002,
+         .kind = OVControlImage,
+         .imageId = 4242,
+         .x = 10,
+         .y = 500,
+         .width = 50,
+         .height = 50,
+         .hAlign = 1,
+         .vAlign = 1},
+        {.id = 1003,
+         .kind = OVControlLabel,
+         .text = OVStr(u"no font"),
+         .fontFace = -1,
+         .fontSize = 12,
+         .textColor = kWhiteRef,
+         .x = 10,
+         .y = 600,
+         .width = 200,
+         .height = 40,
+         .hAlign = 1,
+         .vAlign = 1},
     };
     auto screen = OVMake<TableScreen>(table);
     screen->show(false);
@@ -297,9 +406,16 @@ TEST_F(ViewControllerTest, HeadingIsGoldAndPressedButtonShowsItsPressedLook) {
 }
 
 TEST_F(ViewControllerTest, DrawnTextRedrawsOverItsSavedBackground) {
-    std::vector<OVControlDescriptor> table = {
-        {.id = 1000, .kind = OVControlDrawnText, .text = OVStr(u"WWWWWWWW"), .fontSize = 10,
-         .fontWeight = 700, .textColor = kWhiteRef, .x = 10, .y = 200, .hAlign = 1, .vAlign = 1}};
+    std::vector<OVControlDescriptor> table = {{.id = 1000,
+                                               .kind = OVControlDrawnText,
+                                               .text = OVStr(u"WWWWWWWW"),
+                                               .fontSize = 10,
+                                               .fontWeight = 700,
+                                               .textColor = kWhiteRef,
+                                               .x = 10,
+                                               .y = 200,
+                                               .hAlign = 1,
+                                               .vAlign = 1}};
     auto screen = OVMake<TableScreen>(table);
     screen->show(false);
     const OVControlDescriptor& d = screen->descriptorForId(1000);
@@ -320,9 +436,12 @@ TEST_F(ViewControllerTest, DrawnTextRedrawsOverItsSavedBackground) {
 }
 
 TEST_F(ViewControllerTest, AnimatedImageAdvancesOnItsTimer) {
-    std::vector<OVControlDescriptor> table = {
-        {.id = 1000, .kind = OVControlAnimation, .fontFace = -1, .imageId = 192, .hAlign = 0,
-         .vAlign = 0}};
+    std::vector<OVControlDescriptor> table = {{.id = 1000,
+                                               .kind = OVControlAnimation,
+                                               .fontFace = -1,
+                                               .imageId = 192,
+                                               .hAlign = 0,
+                                               .vAlign = 0}};
     auto screen = OVMake<TableScreen>(table);
     screen->show(false);
     const OVControlDescriptor& d = screen->descriptorForId(1000);

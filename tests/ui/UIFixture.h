@@ -21,8 +21,8 @@
 class NotificationRecorder : public OVNotificationDelegate {
 public:
     NotificationRecorder() {
-        OVNotificationCenter::defaultCenter()->addObserver(OVNotificationId::NavigationAnimationComplete,
-                                                           this, &NotificationRecorder::handle, 2);
+        OVNotificationCenter::defaultCenter()->addObserver(
+            OVNotificationId::NavigationAnimationComplete, this, &NotificationRecorder::handle, 2);
     }
     ~NotificationRecorder() {
         OVNotificationCenter::defaultCenter()->removeObserver(
@@ -50,7 +50,8 @@ public:
 class UIFixture : public ::testing::Test {
 protected:
     explicit UIFixture(int width = 480, int height = 800)
-        : host(width, height), mainWindow(&host.desktop().root(), {0, 0, width, height}, "Orvella") {
+        : host(width, height),
+          mainWindow(&host.desktop().root(), {0, 0, width, height}, "Orvella") {
         OVViewController::setMainWindow(&mainWindow);
         OVNotificationCenter::defaultCenter()->dispatchPendingNotifications();
     }

@@ -19,7 +19,9 @@ namespace {
 // A dialog that records what its children and the tree send it.
 class RecordingDialog : public Window {
 public:
-    RecordingDialog(Window* parent, const Rect& r) : Window(parent, r, "DIALOG") { setDialog(true); }
+    RecordingDialog(Window* parent, const Rect& r) : Window(parent, r, "DIALOG") {
+        setDialog(true);
+    }
     struct Event {
         int id;
         int code;
@@ -69,7 +71,7 @@ TEST_F(DesktopTest, TabAndArrowsWalkTheFocusableControlsInOrder) {
         unsigned mods;
         Window* expected;
     } cases[] = {
-        {KeyTab, 0, &a}, {KeyTab, 0, &b}, {KeyTab, 0, &a}, {KeyTab, ModShift, &b},
+        {KeyTab, 0, &a}, {KeyTab, 0, &b},  {KeyTab, 0, &a},   {KeyTab, ModShift, &b},
         {KeyUp, 0, &a},  {KeyDown, 0, &b}, {KeyRight, 0, &a}, {KeyLeft, 0, &b},
     };
     for (const Case& c : cases) {
