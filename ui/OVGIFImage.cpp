@@ -28,7 +28,7 @@ OVAutoPtr<OVGIFImage> OVGIFImage::fromResource(int id) {
 OVAutoPtr<OVGIFImage> OVGIFImage::fromStream(OVGIFImageStream& stream) {
     std::vector<uint8_t> bytes(stream.remaining());
     bytes.resize(stream.read(bytes.data(), bytes.size()));
-    auto picture = platform::Picture::decode(bytes.data(), bytes.size());
+    auto picture = platform::Picture::decode(bytes.data(), bytes.size(), true);
     if (!picture) {
         return nullptr;
     }

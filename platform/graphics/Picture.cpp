@@ -76,8 +76,11 @@ bool sameContent(GdkPixbuf* pixbuf, cairo_surface_t* first) {
 
 } // namespace
 
-std::shared_ptr<Picture> Picture::decode(const uint8_t* data, size_t size) {
+std::shared_ptr<Picture> Picture::decode(const uint8_t* data, size_t size, bool allowGif) {
     if (data == nullptr || size == 0) {
+        return nullptr;
+    }
+    if (!allowGif && size >= 3 && memcmp(data, "GIF", 3) == 0) {
         return nullptr;
     }
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();

@@ -16,7 +16,11 @@ public:
     // Decodes PNG, JPEG or GIF bytes. Null when the bytes are not a picture, are cut
     // short, or describe one larger than the limits below (so that a hostile download
     // cannot make the client allocate without bound).
-    static std::shared_ptr<Picture> decode(const uint8_t* data, size_t size);
+    //
+    // GIF is decoded only when allowGif is set, for the program's own resources: the GIF
+    // loader of this gdk-pixbuf release writes out of bounds on frames placed outside the
+    // picture, so GIF bytes from the network are refused.
+    static std::shared_ptr<Picture> decode(const uint8_t* data, size_t size, bool allowGif = false);
 
     static constexpr int kMaxSide = 4096;
     static constexpr size_t kMaxFrames = 256;
