@@ -22,6 +22,12 @@ public:
 
     void append(T item) { items_.push_back(std::move(item)); }
     void removeAll() { items_.clear(); }
+    // Removes element i (nothing when i is out of range); later elements move down.
+    void removeAtIndex(size_t i) {
+        if (i < items_.size()) {
+            items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
 
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/window/Desktop.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+// The desktop shown in one GTK 4 window. Pointer, keys and input-method text from the
+// window go into the window tree; every invalidation schedules a redraw. GTK runs on the
+// GLib default context, so the main loop needs nothing extra.
+class GtkHost {
+public:
+    // Null when there is no display to open.
+    static std::unique_ptr<GtkHost> create(Desktop& desktop, const std::string& title);
+    ~GtkHost();
+    GtkHost(const GtkHost&) = delete;
+    GtkHost& operator=(const GtkHost&) = delete;
+
+    void show();
+    // Brings the window to the front (a second start of the program asks for this).
+    void raise();
+    // What closing the window does (the program sends its exit command).
+    void setCloseHandler(std::function<void()> handler) { closeHandler_ = std::move(handler); }
+
+    // Handles a key exactly as a key press from the window would: GDK key value and GDK
+    // modifier mask. Used by the window's key controller, and by the program's test hook.
+    bool handleKey(unsigned keyval, unsigned gdkState);
+    // The same for a key given by name: "ctrl+q", "f1", "return", "a".
+    bool handleKeyName(const std::string& name);
+
+private:
+    explicit GtkHost(Desktop& desktop);
+    struct Widgets;
+
+    Desktop& desktop_;
+    std::unique_ptr<Widgets> widgets_;
+    std::function<void()> closeHandler_;
+};
+
+} // namespace platform

@@ -1,0 +1,199 @@
+// Starts the real program, as a user would, and checks its life from the outside.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() /
+               ("orvella-app-test-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root);
+    }
+    void TearDown() override {
+        for (pid_t pid : running) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        fs::remove_all(root);
+    }
+
+    pid_t start(std::vector<std::string> argv, std::vector<std::string> env) {
+        std::vector<std::string> all;
+        // Our values replace inherited ones of the same name (getenv finds the first).
+        for (char** e = environ; *e != nullptr; ++e) {
+            std::string entry = *e;
+            std::string name = entry.substr(0, entry.find('='));
+            bool replaced = false;
+            for (const std::string& mine : env) {
+                replaced = replaced || mine.substr(0, mine.find('=')) == name;
+            }
+            if (!replaced) {
+                all.push_back(entry);
+            }
+        }
+        all.insert(all.end(), env.begin(), env.end());
+        std::vector<char*> cargs;
+        for (auto& a : argv) {
+            cargs.push_back(a.data());
+        }
+        cargs.push_back(nullptr);
+        std::vector<char*> cenv;
+        for (auto& e : all) {
+            cenv.push_back(e.data());
+        }
+        cenv.push_back(nullptr);
+        pid_t pid = -1;
+        EXPECT_EQ(posix_spawnp(&pid, cargs[0], nullptr, nullptr, cargs.data(), cenv.data()), 0);
+        running.push_back(pid);
+        return pid;
+    }
+
+    // Exit code, or -1 when the process did not end within the time.
+    int waitFor(pid_t pid, int seconds) {
+        for (int i = 0; i < seconds * 20; ++i) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                running.erase(std::remove(running.begin(), running.end(), pid), running.end());
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return -1;
+    }
+
+    bool waitForFile(const fs::path& p, int seconds) {
+        for (int i = 0; i < seconds * 20; ++i) {
+            if (fs::exists(p)) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    bool send(const std::string& message) {
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::string path = (root / "device" / "orvella-radio.sock").string();
+        if (path.size() >= sizeof address.sun_path) {
+            close(fd);
+            return false;
+        }
+        std::copy(path.begin(), path.end(), address.sun_path);
+        bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                  write(fd, message.data(), message.size()) == ssize_t(message.size());
+        close(fd);
+        return ok;
+    }
+
+    std::vector<std::string> env(const std::string& host) {
+        return {"ORVELLA_DEVICE_ROOT=" + (root / "device").string(), "ORVELLA_HOST=" + host,
+                "ORVELLA_TEST_HOOKS=1", "ORVELLA_SNAPSHOT=" + (root / "intro").string()};
+    }
+
+    static std::string readAll(const fs::path& p) {
+        std::ifstream in(p);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    // The whole life: intro screen shown, a second start ends at once with 0, Ctrl+Q ends
+    // the first with 0.
+    void runLife(std::vector<std::string> prefix, const std::string& host) {
+        std::vector<std::string> argv = prefix;
+        argv.push_back(ORVELLA_RADIO_PATH);
+        pid_t first = start(argv, env(host));
+        ASSERT_TRUE(waitForFile(root / "intro.txt", 30)) << "the intro screen never showed";
+        std::string screen = readAll(root / "intro.txt");
+        EXPECT_NE(screen.find("SOFTKEY id=40000"), std::string::npos) << screen;
+        EXPECT_NE(screen.find("text=\"Exit\""), std::string::npos) << screen;
+        EXPECT_NE(screen.find("DIALOG"), std::string::npos) << screen;
+
+        pid_t second =
+            start({ORVELLA_RADIO_PATH},
+                  {"ORVELLA_DEVICE_ROOT=" + (root / "device").string(), "ORVELLA_HOST=" + host});
+        EXPECT_EQ(waitFor(second, 20), 0);
+        EXPECT_EQ(waitFor(first, 0), -1) << "the first instance must still run";
+
+        ASSERT_TRUE(send("key ctrl+q"));
+        EXPECT_EQ(waitFor(first, 20), 0);
+        std::string log = readAll(root / "device" / "Temp" / "orvella.log");
+        EXPECT_NE(log.find("Orvella Radio launching: version(1.0.154)"), std::string::npos);
+        EXPECT_NE(log.find("Another start: coming to the front"), std::string::npos);
+        EXPECT_NE(log.find("ApplicationWillTerminate entered"), std::string::npos);
+    }
+
+    fs::path root;
+    std::vector<pid_t> running;
+};
+
+bool onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string all = path != nullptr ? path : "";
+    size_t start = 0;
+    while (start <= all.size()) {
+        size_t end = all.find(':', start);
+        std::string dir =
+            all.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!dir.empty() && access((fs::path(dir) / program).c_str(), X_OK) == 0) {
+            return true;
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(ProgramTest, HeadlessLifeFromIntroToCtrlQ) {
+    runLife({}, "headless");
+}
+
+TEST_F(ProgramTest, GtkWindowUnderXvfbFromIntroToCtrlQ) {
+    if (!onPath("xvfb-run")) {
+        GTEST_SKIP() << "xvfb-run is not installed";
+    }
+    runLife({"xvfb-run", "-a"}, "gtk");
+    // Keep the picture of the real window's first screen for people to look at.
+    const char* out = std::getenv("ORVELLA_TEST_OUTPUT_DIR");
+    fs::path dir = fs::path(out != nullptr ? out : fs::temp_directory_path().c_str()) / "screenshots";
+    std::error_code ignored;
+    fs::create_directories(dir, ignored);
+    fs::copy_file(root / "intro.png", dir / "intro-gtk.png", fs::copy_options::overwrite_existing,
+                  ignored);
+}
+
+TEST_F(ProgramTest, OlderPlatformEndsAtOnceWithoutAWindow) {
+    std::vector<std::string> e = env("headless");
+    e.push_back("ORVELLA_DEVICE_PROFILE=PocketPC/4.20");
+    pid_t pid = start({ORVELLA_RADIO_PATH}, e);
+    EXPECT_EQ(waitFor(pid, 20), 0);
+    EXPECT_FALSE(fs::exists(root / "intro.txt"));
+    EXPECT_FALSE(fs::exists(root / "device" / "orvella-radio.lock"));
+}

@@ -1,0 +1,119 @@
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Picture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+std::vector<uint8_t> pngBytesOf(const Canvas& canvas) {
+    auto path = std::filesystem::temp_directory_path() / "orvella-canvas-test.png";
+    EXPECT_TRUE(canvas.writePng(path));
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    std::filesystem::remove(path);
+    return bytes;
+}
+
+} // namespace
+
+TEST(CanvasTest, FillCopyAndPixel) {
+    Canvas a(20, 10, 0x000000);
+    a.fill({5, 2, 4, 4}, 0xE7BD18);
+    EXPECT_EQ(a.pixel(5, 2), 0xE7BD18u);
+    EXPECT_EQ(a.pixel(9, 2), 0x000000u);
+    Canvas b(20, 10, 0xFFFFFF);
+    b.copyFrom(a, {5, 2, 4, 4}, 0, 0);
+    EXPECT_EQ(b.pixel(0, 0), 0xE7BD18u);
+    EXPECT_EQ(b.pixel(4, 0), 0xFFFFFFu);
+    // A source rectangle partly outside the source copies only what exists.
+    b.copyFrom(a, {-2, -2, 4, 4}, 10, 5);
+    EXPECT_EQ(b.pixel(10, 5), 0xFFFFFFu);
+    EXPECT_EQ(b.pixel(12, 7), 0x000000u);
+    EXPECT_EQ(a.pixel(100, 100), 0u);
+}
+
+TEST(CanvasTest, InvalidSizesGiveAnInertCanvas) {
+    Canvas c(0, 10);
+    EXPECT_FALSE(c.valid());
+    c.fill({0, 0, 5, 5}, 0xFFFFFF);
+    c.drawText("x", Font::get("Tahoma", 9, 700), 0xFFFFFF, 0, 0);
+    EXPECT_EQ(c.pixel(0, 0), 0u);
+    EXPECT_FALSE(c.writePng("/tmp/never-written.png"));
+}
+
+TEST(CanvasTest, TextIsDrawnInItsColour) {
+    Canvas c(200, 40, 0x000000);
+    const Font* font = Font::get("Tahoma", 9, 700);
+    ASSERT_NE(font, nullptr);
+    c.drawTextInRect("WWWW", font, 0xE7BD18, {0, 0, 200, 40}, TextAlign::Left, false);
+    int gold = 0;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            gold += c.pixel(x, y) == 0xE7BD18u;
+        }
+    }
+    EXPECT_GT(gold, 20);
+}
+
+TEST(FontTest, CachedPerFaceSizeAndWeight) {
+    const Font* a = Font::get("Tahoma", 8, 700);
+    EXPECT_EQ(a, Font::get("Tahoma", 8, 700));
+    EXPECT_NE(a, Font::get("Tahoma", 8, 400));
+    EXPECT_NE(a, Font::get("Tahoma", 9, 700));
+    EXPECT_EQ(Font::get("", 8, 700), nullptr);
+    EXPECT_EQ(Font::get("Tahoma", 0, 700), nullptr);
+    ASSERT_NE(a, nullptr);
+    Size one = a->measure("Hello");
+    Size wrapped = a->measure("Hello there, this wraps onto several lines", 80);
+    EXPECT_GT(one.width, 0);
+    EXPECT_GT(wrapped.height, one.height);
+    EXPECT_LE(wrapped.width, 80);
+}
+
+TEST(PictureTest, DecodesPngWithAndWithoutTransparency) {
+    Canvas source(6, 4, 0x336699);
+    std::vector<uint8_t> png = pngBytesOf(source);
+    auto picture = Picture::decode(png.data(), png.size());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->width(), 6);
+    EXPECT_EQ(picture->height(), 4);
+    EXPECT_EQ(picture->frameCount(), 1u);
+    Canvas target(12, 8, 0);
+    target.drawPicture(*picture, {0, 0, 12, 8});
+    EXPECT_EQ(target.pixel(11, 7), 0x336699u);
+}
+
+TEST(PictureTest, BadBytesDecodeToNothing) {
+    Canvas source(6, 4, 0x336699);
+    std::vector<uint8_t> png = pngBytesOf(source);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"text", {'h', 'e', 'l', 'l', 'o'}},
+        {"cut short", std::vector<uint8_t>(png.begin(), png.begin() + long(png.size() / 2))},
+        {"header only", std::vector<uint8_t>(png.begin(), png.begin() + 8)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Picture::decode(c.bytes.data(), c.bytes.size()), nullptr) << c.name;
+    }
+    EXPECT_EQ(Picture::decode(nullptr, 10), nullptr);
+}
+
+TEST(PictureTest, GifIsDecodedOnlyWhenAllowed) {
+    // A 1x1 GIF whose only frame sits below the picture: refused from outside input.
+    const uint8_t gif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00,
+                           0x00, 0xff, 0x00, 0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x40, 0x00,
+                           0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
+    EXPECT_EQ(Picture::decode(gif, sizeof gif), nullptr);
+}
