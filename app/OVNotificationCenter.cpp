@@ -39,8 +39,8 @@ bool OVNotificationCenter::checkRange(const char* operation, uint32_t firstId,
     if (count == 0 || end > OVNotificationCount) {
         if (gLogOrvellaApp) {
             gLogOrvellaApp->error(OVString::format(
-                "%s: notification ids %u to %llu are outside 0 to %u; refused", operation,
-                firstId, static_cast<unsigned long long>(end) - 1, OVNotificationCount - 1));
+                "%s: notification ids %u to %llu are outside 0 to %u; refused", operation, firstId,
+                static_cast<unsigned long long>(end) - 1, OVNotificationCount - 1));
         }
         return false;
     }
@@ -70,8 +70,7 @@ bool OVNotificationCenter::addObserver(uint32_t firstId, OVNotificationDelegate*
 }
 
 bool OVNotificationCenter::removeObserver(uint32_t firstId, OVNotificationDelegate* observer,
-                                          OVNotificationDelegate::Handler handler,
-                                          uint32_t count) {
+                                          OVNotificationDelegate::Handler handler, uint32_t count) {
     if (!checkRange("removeObserver", firstId, count)) {
         return false;
     }

@@ -31,14 +31,14 @@ public:
 
     // The same for a handler of a class derived from OVNotificationDelegate.
     template <class T>
-        requires std::is_base_of_v<OVNotificationDelegate, T>
+    requires std::is_base_of_v<OVNotificationDelegate, T>
     bool addObserver(uint32_t firstId, T* observer, void (T::*handler)(uint32_t, OVObject*),
                      uint32_t count = 1) {
         return addObserver(firstId, static_cast<OVNotificationDelegate*>(observer),
                            static_cast<OVNotificationDelegate::Handler>(handler), count);
     }
     template <class T>
-        requires std::is_base_of_v<OVNotificationDelegate, T>
+    requires std::is_base_of_v<OVNotificationDelegate, T>
     bool removeObserver(uint32_t firstId, T* observer, void (T::*handler)(uint32_t, OVObject*),
                         uint32_t count = 1) {
         return removeObserver(firstId, static_cast<OVNotificationDelegate*>(observer),

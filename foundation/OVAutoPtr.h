@@ -20,14 +20,14 @@ public:
     OVAutoPtr(OVAutoPtr&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
 
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    OVAutoPtr(const OVAutoPtr<U>& other) : object_(other.get()) {
+    requires std::is_convertible_v<U*, T*> OVAutoPtr(const OVAutoPtr<U>& other)
+        : object_(other.get()) {
         retain(object_);
     }
 
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    OVAutoPtr(OVAutoPtr<U>&& other) noexcept : object_(other.leakRef()) {}
+    requires std::is_convertible_v<U*, T*> OVAutoPtr(OVAutoPtr<U>&& other)
+    noexcept : object_(other.leakRef()) {}
 
     ~OVAutoPtr() { release(object_); }
 

@@ -77,7 +77,9 @@ OVAutoPtr<OVString> OVDeviceIdentity::phoneNumber() {
     return OVString::copy(std::u16string_view(number).substr(0, kPhoneNumberLength));
 }
 
-OVAutoPtr<OVString> OVDeviceIdentity::carrier() { return OVString::copy(readProperty(u"carrier")); }
+OVAutoPtr<OVString> OVDeviceIdentity::carrier() {
+    return OVString::copy(readProperty(u"carrier"));
+}
 
 int OVDeviceIdentity::classify(const platform::DeviceProfile& profile) {
     using Query = platform::DeviceProfile::Query;

@@ -32,7 +32,9 @@ public:
     void info(std::u16string_view message) { writeText(Info, message); }
     void debug(std::u16string_view message) { writeText(Debug, message); }
 
-    bool isEnabled(int32_t level) const { return levelValue_.load(std::memory_order_relaxed) >= level; }
+    bool isEnabled(int32_t level) const {
+        return levelValue_.load(std::memory_order_relaxed) >= level;
+    }
 
     OVAutoPtr<OVString> name() const { return name_; }
     OVAutoPtr<OVInteger> level() const;

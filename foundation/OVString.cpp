@@ -10,7 +10,9 @@
 
 const char16_t OVString::kEmpty[1] = {u'\0'};
 
-OVString::~OVString() { delete[] owned_; }
+OVString::~OVString() {
+    delete[] owned_;
+}
 
 void OVString::adopt(std::u16string_view text, size_t capacity) {
     capacity = std::max(capacity, text.size());
@@ -119,9 +121,13 @@ std::u16string_view OVString::viewOf(const OVString* string) {
     return string != nullptr ? string->view() : std::u16string_view();
 }
 
-size_t OVString::length() const { return std::char_traits<char16_t>::length(text_); }
+size_t OVString::length() const {
+    return std::char_traits<char16_t>::length(text_);
+}
 
-std::string OVString::utf8() const { return platform::TextCodec::utf16ToUtf8(view()); }
+std::string OVString::utf8() const {
+    return platform::TextCodec::utf16ToUtf8(view());
+}
 
 bool OVString::isNumeric() const {
     std::u16string_view text = view();

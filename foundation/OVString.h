@@ -84,4 +84,6 @@ private:
 };
 
 // Text for log and UI code that already holds UTF-16 literals.
-inline OVAutoPtr<OVString> OVStr(std::u16string_view text) { return OVString::copy(text); }
+inline OVAutoPtr<OVString> OVStr(std::u16string_view text) {
+    return OVString::copy(text);
+}

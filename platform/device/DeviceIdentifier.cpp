@@ -36,8 +36,8 @@ DeviceIdentifier::forApplication(std::string_view applicationData,
     std::vector<uint8_t> out(EVP_MAX_MD_SIZE);
     unsigned int length = 0;
     if (HMAC(EVP_sha1(), applicationData.data(), static_cast<int>(applicationData.size()),
-             reinterpret_cast<const unsigned char*>(machineId.data()), machineId.size(),
-             out.data(), &length) == nullptr ||
+             reinterpret_cast<const unsigned char*>(machineId.data()), machineId.size(), out.data(),
+             &length) == nullptr ||
         length != kLength) {
         return std::nullopt;
     }

@@ -65,7 +65,9 @@ void DeviceRoot::reload() {
     cachedRoot() = rootFromEnvironment();
 }
 
-bool DeviceRoot::ensure() { return makeFolders(path()); }
+bool DeviceRoot::ensure() {
+    return makeFolders(path());
+}
 
 std::filesystem::path DeviceRoot::resolve(std::string_view devicePath) {
     std::filesystem::path result = path();

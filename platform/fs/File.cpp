@@ -11,7 +11,9 @@
 
 namespace platform {
 
-File::~File() { close(); }
+File::~File() {
+    close();
+}
 
 File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
@@ -70,7 +72,9 @@ size_t File::write(const void* data, size_t length) {
     return done;
 }
 
-bool File::remove(const std::filesystem::path& path) { return ::unlink(path.c_str()) == 0; }
+bool File::remove(const std::filesystem::path& path) {
+    return ::unlink(path.c_str()) == 0;
+}
 
 bool File::rename(const std::filesystem::path& from, const std::filesystem::path& to) {
     return std::rename(from.c_str(), to.c_str()) == 0;

@@ -35,8 +35,7 @@ public:
 
     static bool remove(const std::filesystem::path& path);
     static bool rename(const std::filesystem::path& from, const std::filesystem::path& to);
-    static std::optional<std::string> readAll(const std::filesystem::path& path,
-                                              size_t maxBytes);
+    static std::optional<std::string> readAll(const std::filesystem::path& path, size_t maxBytes);
     static bool writeAll(const std::filesystem::path& path, const std::string& content);
 
 private:

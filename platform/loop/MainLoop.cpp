@@ -17,7 +17,9 @@ gboolean runPosted(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-void freePosted(gpointer data) { delete static_cast<Callback*>(data); }
+void freePosted(gpointer data) {
+    delete static_cast<Callback*>(data);
+}
 
 // The stack of nested run() calls; only the main thread touches it.
 std::vector<GMainLoop*>& runningLoops() {

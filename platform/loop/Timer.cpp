@@ -4,7 +4,9 @@
 
 namespace platform {
 
-Timer::~Timer() { stop(); }
+Timer::~Timer() {
+    stop();
+}
 
 void Timer::start(unsigned intervalMs, std::function<void()> fn, bool repeating) {
     stop();
