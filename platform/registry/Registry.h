@@ -48,7 +48,8 @@ public:
                                              const std::optional<RegistryValue>& after)>;
     using WatchId = uint64_t;
     // Calls back on the main loop whenever the value differs from what it was when last
-    // seen (at registration, then at each call). 0 when the names are not valid.
+    // seen (at registration, then at each call). 0 when the names are not valid. Register
+    // on the main thread: the file monitor reports to the context it was created in.
     WatchId watchValue(RegistryRoot root, std::u16string_view keyPath, std::u16string_view name,
                        WatchCallback callback);
     void unwatch(WatchId id);

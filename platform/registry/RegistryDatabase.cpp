@@ -138,6 +138,11 @@ bool RegistryDatabase::openOnce(int* failure) {
         rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     }
     if (rc == SQLITE_OK) {
+        // With WAL this still never corrupts the file; a power cut may only lose the last
+        // commit, which for settings is a fair price for not syncing on every write.
+        rc = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK) {
         rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr);
     }
     if (rc == SQLITE_OK) {
