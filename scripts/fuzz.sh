@@ -5,6 +5,8 @@
 set -euo pipefail
 dir="$1"
 seconds="${2:-${ORVELLA_FUZZ_SECONDS:-20}}"
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$top/tests/lsan-suppressions.txt}"
 list="$dir/fuzzers.txt"
 [ -f "$list" ] || { echo "fuzz: no fuzz targets built"; exit 0; }
 

@@ -34,9 +34,18 @@ else
 fi
 
 export ORVELLA_DEVICE_ROOT="${ORVELLA_DEVICE_ROOT:-$state/device}"
-if [ -x "$client" ]; then
-  "$client"
-else
-  echo "run: the client (orvella-radio) is not built yet. What exists today is the"
-  echo "run: foundation library and its tests: run scripts/test.sh to exercise it."
+if [ ! -x "$client" ]; then
+  echo "run: the client (orvella-radio) was not built; see the build output above."
+  exit 1
 fi
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "run: no display here (neither DISPLAY nor WAYLAND_DISPLAY is set)."
+  echo "run: on a desktop session the client opens its window; without one, try"
+  echo "run:   xvfb-run -a scripts/run.sh"
+  exit 1
+fi
+# Still to come: the application controller and the screens behind the intro screen
+# (sign-in, stations, now playing). Until they land the client shows its intro screen,
+# and Exit (F1) or Ctrl+Q closes it.
+echo "run: starting the client; its log is $ORVELLA_DEVICE_ROOT/Temp/orvella.log"
+"$client"

@@ -20,6 +20,7 @@ if [ "${ORVELLA_QUICK:-0}" != "1" ]; then
   CC=clang CXX=clang++ "$top/scripts/build.sh" "$top/build-asan" \
     -DCMAKE_BUILD_TYPE=Debug -DORVELLA_SANITIZE=ON -DORVELLA_FUZZ=ON -DORVELLA_BENCH=OFF
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+  export LSAN_OPTIONS="suppressions=$top/tests/lsan-suppressions.txt"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   (cd "$top/build-asan" && ctest --output-on-failure -j "$jobs") || status=1
   "$top/scripts/fuzz.sh" "$top/build-asan" || status=1

@@ -108,9 +108,3 @@ Size Font::measure(std::string_view utf8, int maxWidth, TextAlign align) const {
 }
 
 } // namespace platform
-
-// fontconfig keeps its configuration and font caches for the life of the process and
-// frees them only on an explicit FcFini, which nothing may call while Pango is in use. The
-// leak checker of sanitizer builds would report them at exit from every program that draws
-// text; they are not ours to free.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

@@ -4,13 +4,9 @@
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
-// GLib and GStreamer keep some allocations for the life of the process (type
-// registrations, thread pools); the leak checker of sanitizer builds is told so here. Full
-// stacks are needed for the library names to show.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libglib-2.0.so\nleak:libgobject-2.0.so\nleak:libgstreamer-1.0.so\nleak:libgstbase-"
-           "1.0.so\n";
-}
+// GLib and GStreamer keep some allocations for the life of the process; the sanitizer
+// build's suppressions (tests/lsan-suppressions.txt) name their libraries, and full stacks
+// are needed for those names to show.
 extern "C" const char* __lsan_default_options() {
     return "fast_unwind_on_malloc=0";
 }
