@@ -48,11 +48,13 @@ TEST_F(Store, OffersQueryNamesCarrierAndPhoneOnlyWhenKnown) {
 
     auto sent = requestsTo("store/api/");
     ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(sent[0]["target"], "/store/api/UpgradeOffers.do?account=1001&api=embedded&client=winmo");
-    EXPECT_EQ(sent[1]["target"], "/store/api/UpgradeOffers.do?account=1001&api=embedded&client=winmo"
-                                 "&partner=Tel%20Co&msisdn=%2B15550100");
-    EXPECT_EQ(sent[2]["target"].get<std::string>().rfind("/store/api/SubscriptionInfo.do?account=1001",
-                                                         0),
+    EXPECT_EQ(sent[0]["target"],
+              "/store/api/UpgradeOffers.do?account=1001&api=embedded&client=winmo");
+    EXPECT_EQ(sent[1]["target"],
+              "/store/api/UpgradeOffers.do?account=1001&api=embedded&client=winmo"
+              "&partner=Tel%20Co&msisdn=%2B15550100");
+    EXPECT_EQ(sent[2]["target"].get<std::string>().rfind(
+                  "/store/api/SubscriptionInfo.do?account=1001", 0),
               0u);
     EXPECT_EQ(sent[0]["scheme"], "http");
     EXPECT_EQ(sent[0]["host"].get<std::string>().rfind("store.orvella.localhost", 0), 0u);
@@ -77,8 +79,15 @@ TEST_F(Store, EveryKindOfOffersAnswerIsDeliveredForTheStoreFlowToJudge) {
         {"already upgraded", true, u"", u"", false, nullptr, 409, false, false},
         {"subscription", true, u"", u"", true, nullptr, 201, false, true},
         {"no subscription", false, u"", u"", true, nullptr, 404, false, true},
-        {"store error", false, u"", u"", false,
-         {{"path", "store/api/UpgradeOffers.do"}, {"code", 500}}, 500, false, false},
+        {"store error",
+         false,
+         u"",
+         u"",
+         false,
+         {{"path", "store/api/UpgradeOffers.do"}, {"code", 500}},
+         500,
+         false,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,9 +174,11 @@ TEST_F(Store, UpgradeAndCancelFailures) {
     } cases[] = {
         {false, {{"path", "store/api/Upgrade.do"}, {"malformed", true}}, UpgradeResponseFailure},
         {false, {{"path", "store/api/Upgrade.do"}, {"drop", true}}, UpgradeResponseFailureNetwork},
-        {true, {{"path", "store/api/Cancel.do"}, {"malformed", true}},
+        {true,
+         {{"path", "store/api/Cancel.do"}, {"malformed", true}},
          CancelUpgradeResponseFailure},
-        {true, {{"path", "store/api/Cancel.do"}, {"drop", true}},
+        {true,
+         {{"path", "store/api/Cancel.do"}, {"drop", true}},
          CancelUpgradeResponseFailureNetwork},
     };
     for (const Case& c : cases) {
