@@ -15,6 +15,11 @@ OVWebServices::PlaceholderImageLoader& placeholderLoader() {
     return loader;
 }
 
+OVWebServices::ImageFactory& imageFactory() {
+    static OVWebServices::ImageFactory factory;
+    return factory;
+}
+
 // Characters with a meaning in a query, escaped even though a URL may carry them.
 bool reserved(char c) {
     switch (c) {
@@ -55,14 +60,20 @@ struct OVWebServices::Prepared {
 };
 
 OVWebServices* OVWebServices::instance() {
-    static OVWebServices services(OVURLConnection::instance(), OVServiceDomains::sharedDomains());
+    static OVWebServices services(OVURLConnection::instance(), OVServiceDomains::sharedDomains(),
+                                  OVAccountState::sharedState());
     return &services;
 }
 
-OVWebServices::OVWebServices(OVURLConnection* connection, OVServiceDomains* domains)
-    : connection_(connection), domains_(domains) {
+OVWebServices::OVWebServices(OVURLConnection* connection, OVServiceDomains* domains,
+                             OVAutoPtr<OVAccountState> accountState)
+    : connection_(connection), domains_(domains),
+      accountState_(accountState ? std::move(accountState) : OVMake<OVAccountState>()) {
     if (placeholderLoader()) {
         placeholderImage_ = placeholderLoader()();
+        // Tracks made by the parsers start with the same picture, so that "still the
+        // placeholder" can be told by identity.
+        OVTrack::setPlaceholderImage(placeholderImage_);
     }
 }
 
@@ -70,6 +81,18 @@ OVWebServices::~OVWebServices() = default;
 
 void OVWebServices::setPlaceholderImageLoader(PlaceholderImageLoader loader) {
     placeholderLoader() = std::move(loader);
+}
+
+void OVWebServices::setImageFactory(ImageFactory factory) {
+    imageFactory() = std::move(factory);
+}
+
+OVAutoPtr<OVObject> OVWebServices::makeImage(const uint8_t* data, size_t length) {
+    OVAutoPtr<OVObject> image;
+    if (imageFactory()) {
+        image = imageFactory()(data, length);
+    }
+    return image ? image : OVMake<OVObject>();
 }
 
 void OVWebServices::setToken(OVAutoPtr<OVString> token) {
@@ -145,6 +168,17 @@ OVAutoPtr<OVString> OVWebServices::buildQuery(const OVArguments* arguments) {
     return OVString::copy(query);
 }
 
+OVAutoPtr<OVString> OVWebServices::requestURL(const Request& request) const {
+    OVAutoPtr<OVString> host = hostFor(request.host);
+    OVAutoPtr<OVString> path =
+        request.pathText ? OVString::copy(request.pathText->view()) : OVString::copy(request.path);
+    OVAutoPtr<OVString> url = buildURL(request.scheme, host.get(), path.get(), nullptr);
+    if (request.query && url->length() != 0) {
+        url->append(buildQuery(request.query.get()).get());
+    }
+    return url;
+}
+
 OVWebServices::Prepared OVWebServices::prepare(const Request& request) const {
     Prepared prepared;
     prepared.host = hostFor(request.host);
@@ -163,9 +197,10 @@ OVWebServices::Prepared OVWebServices::prepare(const Request& request) const {
     if (request.withAuth) {
         prepared.headers = authHeader_;
     }
+    bool showBody = request.body && request.logBody;
     OVAutoPtr<OVString> line =
         OVString::concat({OVStr(u"Request: ").get(), prepared.url.get(),
-                          request.body ? OVStr(u" body: ").get() : nullptr, request.body.get()});
+                          showBody ? OVStr(u" body: ").get() : nullptr, request.body.get()});
     gLogWebServices->debug(line);
     return prepared;
 }
@@ -203,6 +238,10 @@ bool OVWebServices::startNone(const Request& request) {
 bool OVWebServices::envelopeOk(const OVBaseXMLParser& parser) {
     OVAutoPtr<OVString> status = parser.status();
     return status && status->equals(u"ok");
+}
+
+bool OVWebServices::parsedWhole(const OVBaseXMLParser& parser, bool parsed) {
+    return parsed && parser.lastError().empty();
 }
 
 bool OVWebServices::codeIs200(const OVBaseXMLParser& parser) {

@@ -5,9 +5,14 @@
 #include "foundation/OVDictionaryBase.h"
 #include "foundation/OVInteger.h"
 #include "foundation/OVString.h"
+#include "model/OVAccountState.h"
+#include "model/OVSearchResultsItem.h"
+#include "model/OVStation.h"
+#include "model/OVTrack.h"
 #include "net/OVURLConnection.h"
 #include "net/OVURLConnectionDelegate.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -52,6 +57,57 @@ public:
     using PlaceholderImageLoader = std::function<OVAutoPtr<OVObject>()>;
     static void setPlaceholderImageLoader(PlaceholderImageLoader loader);
 
+    // Turns downloaded picture bytes into the image object that stations and tracks hold.
+    // Bytes that do not decode still give an (empty) image. The image class installs it
+    // at start-up; without one a picture becomes a plain, empty object.
+    using ImageFactory = std::function<OVAutoPtr<OVObject>(const uint8_t* data, size_t length)>;
+    static void setImageFactory(ImageFactory factory);
+    static OVAutoPtr<OVObject> makeImage(const uint8_t* data, size_t length);
+
+    // --- account (each ends in one notification of its group) ---
+
+    void signIn(const OVString* userName, const OVString* password);
+    void fetchWSToken();
+    void signUp(OVArguments* fields);
+    void fetchSettings();
+    void fetchUpdateInfo();
+    void setExplicit(bool on);
+
+    // --- listening session ---
+
+    void fetchNextTrack(OVStation* station, OVTrack* lastTrack);
+    // Fire-and-forget report that listening stopped.
+    void stopSession(OVStation* station, OVTrack* track);
+    void changeStation(OVStation* station, OVTrack* track);
+    // Fire-and-forget; nothing is sent when an argument (or the account id) is empty.
+    void rateTrack(const OVString* pid, const OVString* sid, const OVString* rating);
+    void rateArtist(const OVString* artistId, const OVString* sid, const OVString* rating);
+    void buildStation(OVSearchResultsItem* item);
+
+    // --- catalogue and info ---
+
+    void fetchStationList();
+    void fetchStationImage(OVStation* station);
+    void fetchAlbumArt(OVTrack* track);
+    void fetchArtistImage(OVTrack* track);
+    void fetchTrackInfo(OVTrack* track);
+    void fetchAlbumInfo(OVTrack* track);
+    void fetchArtistInfo(OVTrack* track);
+    void fetchStationDescription(OVStation* station);
+    void fetchSearchResults(const OVString* query);
+
+    // --- store ---
+
+    void fetchUpgradeOffers(bool subscriptionInfo);
+    void upgrade(const OVString* parameters, bool otaOnly, bool useHttps, bool isCancel);
+
+    // --- support ---
+
+    void uploadLog();
+    // The multipart body of the log upload, from the two log files under the device root.
+    static OVAutoPtr<OVString> logUploadBody(const OVString* deviceId);
+    static constexpr char16_t kLogBoundary[] = u"AaB03x";
+
     // --- URL and query building ---
 
     // The absolute URL of scheme (4 https, else http), host, path and extra text, with
@@ -82,8 +138,12 @@ public:
         OVAutoPtr<OVString> body;
         OVAutoPtr<OVArguments> headerList;
         bool withAuth = true;
+        // The debug line shows the body too, except for bodies too large to repeat.
+        bool logBody = true;
         OVAutoPtr<OVObject> context;
     };
+    // The URL a request goes to (as the debug line shows it).
+    OVAutoPtr<OVString> requestURL(const Request& request) const;
     bool startText(const Request& request, OVURLConnection::TextCallback onSuccess,
                    OVURLConnection::ErrorCallback onError);
     bool startStatus(const Request& request, OVURLConnection::StatusCallback onSuccess,
@@ -102,27 +162,125 @@ public:
     // Posts id with argument on the default notification centre.
     static void post(uint32_t id, OVObject* argument);
 
-    // --- state of the next-track flow ---
+    // A request parsed by a callback counts as read only when the reader ran and the
+    // document was well formed: a truncated answer is never taken for a whole one.
+    static bool parsedWhole(const OVBaseXMLParser& parser, bool parsed);
 
+    // --- state ---
+
+    OVAccountState* accountState() const { return accountState_.get(); }
+
+    // The next-track flow: the dictionary last handed on, and the half-built result while
+    // an advertisement slot is resolved.
     OVAutoPtr<OVDictionary> nextTrackResult;
+    OVAutoPtr<OVTrack> pendingTrack;
     uint32_t spotIsOnDeck = 0;
     OVAutoPtr<OVString> pendingUpnext;
     OVAutoPtr<OVString> pendingSkips;
 
-    // A separate client on the given connection and domains (tests).
-    OVWebServices(OVURLConnection* connection, OVServiceDomains* domains);
+    // A separate client on the given connection and domains (tests). Without an account
+    // state of its own it gets a fresh one.
+    OVWebServices(OVURLConnection* connection, OVServiceDomains* domains,
+                  OVAutoPtr<OVAccountState> accountState = nullptr);
     ~OVWebServices();
     OVWebServices(const OVWebServices&) = delete;
     OVWebServices& operator=(const OVWebServices&) = delete;
 
+    // The description of one of a track's three info pages (defined with them).
+    struct InfoPage;
+
+    // --- completion callbacks (called by the connection layer on the main thread) ---
+
+    void onSignInSuccess(uint32_t status, OVObject* context);
+    void onSignInError(uint32_t error, OVObject* context);
+    void onTokenSuccess(const char16_t* text, uint32_t status, OVObject* context);
+    void onTokenError(uint32_t error, OVObject* context);
+    void onSignUpSuccess(const char16_t* text, uint32_t status, OVObject* context);
+    void onSignUpError(uint32_t error, OVObject* context);
+    void onFetchUpdateInfoSuccess(const char16_t* text, uint32_t status, OVObject* context);
+    void onFetchUpdateInfoError(uint32_t error, OVObject* context);
+    void onFetchSettingsSuccess(const char16_t* text, uint32_t status, OVObject* context);
+    void onFetchSettingsError(uint32_t error, OVObject* context);
+    void onSetExplicitSuccess(const char16_t* text, uint32_t status, OVObject* context);
+    void onSetExplicitError(uint32_t error, OVObject* context);
+
+    void onNextTrackSuccess(const char16_t* text, uint32_t status, OVObject* context);
+    void onNextAdSpotSuccess(const char16_t* text, uint32_t status, OVObject* context);
+    void onNextTrackError(uint32_t error, OVObject* context);
+    void onChangeStationSuccess(const char16_t* text, uint32_t status, OVObject* context);
+    void onChangeStationError(uint32_t error, OVObject* context);
+    void onBuildStationSuccess(const char16_t* text, uint32_t status, OVObject* context);
+    void onBuildStationError(uint32_t error, OVObject* context);
+
+    void onFetchStationListSuccess(const char16_t* text, uint32_t status, OVObject* context);
+    void onFetchStationListError(uint32_t error, OVObject* context);
+    void onStationImageSuccess(const uint8_t* data, const uint32_t* length, uint32_t status,
+                               OVObject* context);
+    void onStationImageError(uint32_t error, OVObject* context);
+    void onAlbumArtSuccess(const uint8_t* data, const uint32_t* length, uint32_t status,
+                           OVObject* context);
+    void onAlbumArtError(uint32_t error, OVObject* context);
+    void onArtistImageSuccess(const uint8_t* data, const uint32_t* length, uint32_t status,
+                              OVObject* context);
+    void onArtistImageError(uint32_t error, OVObject* context);
+    void onTrackInfoSuccess(const char16_t* text, uint32_t status, OVObject* context);
+    void onTrackInfoError(uint32_t error, OVObject* context);
+    void onAlbumInfoSuccess(const char16_t* text, uint32_t status, OVObject* context);
+    void onAlbumInfoError(uint32_t error, OVObject* context);
+    void onArtistInfoSuccess(const char16_t* text, uint32_t status, OVObject* context);
+    void onArtistInfoError(uint32_t error, OVObject* context);
+    void onStationDescriptionSuccess(const char16_t* text, uint32_t status, OVObject* context);
+    void onStationDescriptionError(uint32_t error, OVObject* context);
+    void onFetchSearchResultsSuccess(const char16_t* text, uint32_t status, OVObject* context);
+    void onFetchSearchResultsError(uint32_t error, OVObject* context);
+
+    void onFetchUpgradeOffersSuccess(const char16_t* text, uint32_t status, OVObject* context);
+    void onFetchUpgradeOffersError(uint32_t error, OVObject* context);
+    void onUpgradeSuccess(const char16_t* text, uint32_t status, OVObject* context);
+    void onUpgradeError(uint32_t error, OVObject* context);
+
+    void onUploadLogSuccess(const char16_t* text, uint32_t status, OVObject* context);
+    void onUploadLogError(uint32_t error, OVObject* context);
+
 private:
     struct Prepared;
     Prepared prepare(const Request& request) const;
+
+    // The client-settings body; with the account id for the settings fetch.
+    OVAutoPtr<OVString> settingsBody(bool withAccountId) const;
+    // Reads a client-settings answer into the update information (and returns the parser's
+    // findings for the settings fetch).
+    struct Settings;
+    Settings readSettings(const char16_t* text);
+
+    OVAutoPtr<OVArguments> sessionReport(OVStation* station, OVTrack* track,
+                                         std::u16string_view end) const;
+    void rate(std::u16string_view element, std::u16string_view idAttribute, const OVString* id,
+              const OVString* sid, const OVString* rating);
+    // Sends an advertisement's impression report, when it has one.
+    void reportImpression(const OVTrack* ad);
+    // Fetches an advertisement slot's URL; its answer completes the next-track result.
+    void fetchAdSpot(const OVTrack* spot);
+    void finishNextTrack(bool success, int32_t code);
+
+    // The picture request of a station; may first ask for the station's description.
+    // Returns whether a request was sent.
+    bool requestStationImage(OVStation* station, bool mayFetchDescription);
+    void requestStationDescription(OVStation* station, OVObject* requester);
+    // Whether an image field still holds the placeholder (or nothing).
+    bool lacksArtwork(const OVAutoPtr<OVObject>& image) const;
+
+    // The shared steps of the three info pages.
+    void fetchInfoPage(const InfoPage& page, OVTrack* track);
+    void onInfoPageSuccess(const InfoPage& page, const char16_t* text, uint32_t status,
+                           OVObject* context);
+    void onInfoPageError(const InfoPage& page, OVObject* context);
 
     OVAutoPtr<OVString> token_;
     OVAutoPtr<OVString> authHeader_;
     OVAutoPtr<OVObject> placeholderImage_;
     OVURLConnection* connection_;
     OVServiceDomains* domains_;
+    OVAutoPtr<OVAccountState> accountState_;
     OVAutoPtr<OVString> accountId_;
 };

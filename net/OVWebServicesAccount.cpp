@@ -1,0 +1,278 @@
+// The account endpoints of OVWebServices: sign-in, token, sign-up, client settings and the
+// explicit-content setting.
+#include "app/OVNotificationId.h"
+#include "foundation/OVModuleLoggers.h"
+#include "model/OVBaseXMLParser.h"
+#include "model/OVClientSettingsXMLParser.h"
+#include "model/OVSignUpXMLParser.h"
+#include "model/OVWSTokenXMLParser.h"
+#include "net/OVWebServices.h"
+#include "platform/text/Base64.h"
+#include "platform/text/TextCodec.h"
+
+#include <string>
+
+namespace {
+
+OVAutoPtr<OVString> join(std::u16string_view a, std::u16string_view b) {
+    std::u16string text(a);
+    text += b;
+    return OVString::copy(text);
+}
+
+std::u16string_view viewOf(const OVAutoPtr<OVString>& text) {
+    return OVString::viewOf(text.get());
+}
+
+const char16_t* signUpFailureText(int32_t code) {
+    switch (code) {
+    case 400:
+        return u"SignUp 400: Unknown (generic) error; try again or seek support";
+    case 401:
+        return u"SignUp 401: Invalid username format (too long, too short, not valid email "
+               u"address)";
+    case 402:
+        return u"SignUp 402: Invalid password format (too long, too short, contains bad "
+               u"characters)";
+    case 403:
+        return u"SignUp 403: IP address has been flagged as a potential attacker; try again "
+               u"later";
+    case 404:
+        return u"SignUp 404: Username already exists; use a different username or retrieve your "
+               u"password";
+    case 405:
+        return u"SignUp 405: termsVersion parameter missing";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+struct OVWebServices::Settings {
+    OVAutoPtr<OVString> upgrade;
+    OVAutoPtr<OVString> provisionMethod;
+};
+
+// --- sign-in ---
+
+void OVWebServices::signIn(const OVString* userName, const OVString* password) {
+    Request request;
+    request.scheme = OVURLConnection::SchemeHTTPS;
+    request.path = u"wsv1/auth/login";
+    request.query = OVMake<OVArguments>();
+    request.query->add(u"un", OVString::viewOf(userName));
+    request.query->add(u"pw", OVString::viewOf(password));
+    request.query->add(u"al", u"1");
+    startStatus(request, OVURLConnection::callback(&OVWebServices::onSignInSuccess),
+                OVURLConnection::callback(&OVWebServices::onSignInError));
+}
+
+void OVWebServices::onSignInSuccess(uint32_t status, OVObject*) {
+    gLogWebServices->info(OVString::format("onSignInSuccess: %u", status));
+    if (status == 401) {
+        gLogWebServices->error(u"Login failed because of bad credentials");
+        post(SignInFailure, nullptr);
+        return;
+    }
+    if (status == 403) {
+        gLogWebServices->error(u"Login failed because of revocation");
+        post(SignInFailureRevoked, nullptr);
+        return;
+    }
+    OVAutoPtr<OVString> site = join(u"https://", viewOf(hostFor(WWW)));
+    OVAutoPtr<OVString> cookie = connection_->getCookie(site.get(), OVStr(u"A").get());
+    // A value that is not Base64 names no account: it counts as a missing cookie rather
+    // than as an account id made of whatever bytes a lenient decoder would produce.
+    std::optional<std::string> decoded;
+    if (cookie && cookie->length() != 0) {
+        decoded = platform::Base64::decode(cookie->utf8());
+    }
+    if (!decoded || decoded->empty()) {
+        gLogWebServices->error(u"Login failed with NULL cookie");
+        post(SignInFailure, nullptr);
+        return;
+    }
+    accountId_ = OVString::copy(platform::TextCodec::utf8ToUtf16(*decoded));
+    gLogWebServices->info(join(u"accountId: ", viewOf(accountId_)));
+    post(SignInSuccess, nullptr);
+}
+
+void OVWebServices::onSignInError(uint32_t error, OVObject*) {
+    gLogWebServices->error(u"onSignInError");
+    post(SignInFailureNetwork, networkError(error).get());
+}
+
+// --- web-service token ---
+
+void OVWebServices::fetchWSToken() {
+    Request request;
+    request.scheme = OVURLConnection::SchemeHTTPS;
+    request.path = u"wsv1/auth/wstoken";
+    startText(request, OVURLConnection::callback(&OVWebServices::onTokenSuccess),
+              OVURLConnection::callback(&OVWebServices::onTokenError));
+}
+
+void OVWebServices::onTokenSuccess(const char16_t* text, uint32_t, OVObject*) {
+    gLogWebServices->info(u"onTokenSuccess");
+    gLogWebServices->debug(join(u"token data: ", OVString::viewOf(OVString::wrap(text).get())));
+    OVWSTokenXMLParser parser;
+    parser.parse(text);
+    OVAutoPtr<OVString> token = parser.token();
+    if (envelopeOk(parser) && token && token->length() != 0) {
+        setToken(token);
+        gLogWebServices->debug(join(u"token: ", token->view()));
+        accountState_->setTier(parser.tier());
+        accountState_->setExplicit(parser.isExplicit());
+        post(WSTokenFetchSuccess, nullptr);
+        return;
+    }
+    post(WSTokenFetchFailure, failureCode(parser).get());
+}
+
+void OVWebServices::onTokenError(uint32_t error, OVObject*) {
+    gLogWebServices->error(u"onTokenError");
+    post(WSTokenFetchFailureNetwork, networkError(error).get());
+}
+
+// --- sign-up ---
+
+void OVWebServices::signUp(OVArguments* fields) {
+    Request request;
+    request.scheme = OVURLConnection::SchemeHTTPS;
+    request.host = Store;
+    request.path = u"register/api/Register.do";
+    request.query = fields != nullptr ? OVAutoPtr<OVArguments>(fields) : OVMake<OVArguments>();
+    startText(request, OVURLConnection::callback(&OVWebServices::onSignUpSuccess),
+              OVURLConnection::callback(&OVWebServices::onSignUpError));
+}
+
+void OVWebServices::onSignUpSuccess(const char16_t* text, uint32_t, OVObject*) {
+    gLogWebServices->info(u"onSignUpSuccess");
+    gLogWebServices->debug(join(u"signUp data: ", OVString::viewOf(OVString::wrap(text).get())));
+    OVSignUpXMLParser parser;
+    parser.parse(text);
+    int32_t code = OVBaseXMLParser::intValueOf(parser.code().get());
+    if (code == 200) {
+        post(SignUpSuccess, nullptr);
+        return;
+    }
+    if (const char16_t* message = signUpFailureText(code)) {
+        gLogWebServices->error(message);
+    }
+    post(SignUpFailure, OVMake<OVInteger>(code).get());
+}
+
+void OVWebServices::onSignUpError(uint32_t error, OVObject*) {
+    gLogWebServices->error(u"onSignUpError");
+    post(SignUpFailureNetwork, networkError(error).get());
+}
+
+// --- client settings ---
+
+OVAutoPtr<OVString> OVWebServices::settingsBody(bool withAccountId) const {
+    std::u16string body = u"<Request> <deviceprofile>  <apptype>player</apptype>  <appver>";
+    body += platform::TextCodec::utf8ToUtf16(ORVELLA_VERSION);
+    body += u"</appver>  <os>winmo</os>  <devicetype>winmo</devicetype>";
+    if (withAccountId) {
+        body += u"  <accountid>";
+        body += viewOf(accountId_);
+        body += u"</accountid>";
+    }
+    body += u" </deviceprofile></Request>";
+    return OVString::copy(body);
+}
+
+OVWebServices::Settings OVWebServices::readSettings(const char16_t* text) {
+    OVAutoPtr<OVString> document = OVString::copy(
+        OVClientSettingsXMLParser::afterFirstLine(OVString::viewOf(OVString::wrap(text).get())));
+    OVClientSettingsXMLParser parser;
+    parser.parse(document.get());
+    OVAutoPtr<OVUpdateInfo> updateInfo = accountState_->updateInfo();
+    updateInfo->setMandatory(parser.mandatory());
+    updateInfo->setLatest(parser.latest());
+    return Settings{parser.upgrade(), parser.provisionMethod()};
+}
+
+void OVWebServices::fetchUpdateInfo() {
+    accountState_->updateInfo()->clear();
+    Request request;
+    request.path = u"wsv1/player/simplesettings";
+    request.method = OVURLConnection::MethodPOST;
+    request.body = settingsBody(false);
+    request.withAuth = false;
+    gLogWebServices->debug(join(u"postData: ", request.body->view()));
+    startText(request, OVURLConnection::callback(&OVWebServices::onFetchUpdateInfoSuccess),
+              OVURLConnection::callback(&OVWebServices::onFetchUpdateInfoError));
+}
+
+void OVWebServices::onFetchUpdateInfoSuccess(const char16_t* text, uint32_t, OVObject*) {
+    gLogWebServices->info(u"onFetchUpdateInfoSuccess");
+    gLogWebServices->debug(join(u"update data: ", OVString::viewOf(OVString::wrap(text).get())));
+    readSettings(text);
+    post(CheckUpdateSuccess, nullptr);
+}
+
+void OVWebServices::onFetchUpdateInfoError(uint32_t, OVObject*) {
+    gLogWebServices->error(u"onFetchUpdateInfoError");
+    post(CheckUpdateFailureNetwork, nullptr);
+}
+
+void OVWebServices::fetchSettings() {
+    accountState_->updateInfo()->clear();
+    Request request;
+    request.path = u"wsv1/player/simplesettings";
+    request.method = OVURLConnection::MethodPOST;
+    request.body = settingsBody(true);
+    request.withAuth = false;
+    startText(request, OVURLConnection::callback(&OVWebServices::onFetchSettingsSuccess),
+              OVURLConnection::callback(&OVWebServices::onFetchSettingsError));
+}
+
+void OVWebServices::onFetchSettingsSuccess(const char16_t* text, uint32_t, OVObject*) {
+    gLogWebServices->info(u"onFetchSettingsSuccess");
+    Settings settings = readSettings(text);
+    OVAutoPtr<OVUpgradeInfo> upgradeInfo = accountState_->upgradeInfo();
+    upgradeInfo->setUpgrade(settings.upgrade ? settings.upgrade : OVString::copy(u""));
+    upgradeInfo->setProvisionMethod(settings.provisionMethod ? settings.provisionMethod
+                                                             : OVString::copy(u""));
+    post(FetchSettingsSuccess, nullptr);
+}
+
+void OVWebServices::onFetchSettingsError(uint32_t, OVObject*) {
+    gLogWebServices->error(u"onFetchSettingsError");
+    post(FetchSettingsFailureNetwork, nullptr);
+}
+
+// --- explicit content ---
+
+void OVWebServices::setExplicit(bool on) {
+    Request request;
+    request.pathText = join(u"wsv1/account/", viewOf(accountId_));
+    request.query = OVMake<OVArguments>();
+    request.query->add(u"explicit", on ? u"true" : u"false");
+    request.context = OVMake<OVInteger>(on ? 1 : 0);
+    startText(request, OVURLConnection::callback(&OVWebServices::onSetExplicitSuccess),
+              OVURLConnection::callback(&OVWebServices::onSetExplicitError));
+}
+
+void OVWebServices::onSetExplicitSuccess(const char16_t* text, uint32_t status, OVObject* context) {
+    OVBaseXMLParser parser;
+    bool parsed = parsedWhole(parser, parser.parse(text));
+    if (parsed && envelopeOk(parser)) {
+        gLogWebServices->info(u"onSetExplicitSuccess");
+        gLogWebServices->debug(
+            join(u"set explicit data: ", OVString::viewOf(OVString::wrap(text).get())));
+        auto* on = dynamic_cast<OVInteger*>(context);
+        accountState_->setExplicit(on != nullptr && on->intValue() != 0);
+        post(SetExplicitSuccess, nullptr);
+        return;
+    }
+    gLogWebServices->info(OVString::format("onSetExplicitFailure status(%u)", status));
+    post(SetExplicitFailure, nullptr);
+}
+
+void OVWebServices::onSetExplicitError(uint32_t error, OVObject*) {
+    gLogWebServices->error(OVString::format("onSetExplicitError: %u", error));
+    post(SetExplicitFailureNetwork, nullptr);
+}
