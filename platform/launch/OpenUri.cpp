@@ -6,6 +6,20 @@
 
 namespace platform {
 
+namespace {
+
+bool launchUri(const char* uri, std::string& error) {
+    GError* failure = nullptr;
+    if (!g_app_info_launch_default_for_uri(uri, nullptr, &failure)) {
+        error = failure != nullptr ? failure->message : "no application opens it";
+        g_clear_error(&failure);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool OpenUri::openFile(const std::filesystem::path& file, std::string& error) {
     GError* failure = nullptr;
     std::unique_ptr<gchar, decltype(&g_free)> uri(
@@ -15,12 +29,18 @@ bool OpenUri::openFile(const std::filesystem::path& file, std::string& error) {
         g_clear_error(&failure);
         return false;
     }
-    if (!g_app_info_launch_default_for_uri(uri.get(), nullptr, &failure)) {
-        error = failure != nullptr ? failure->message : "no application opens the file";
-        g_clear_error(&failure);
+    return launchUri(uri.get(), error);
+}
+
+bool OpenUri::open(const std::string& uriOrPath, std::string& error) {
+    if (uriOrPath.empty()) {
+        error = "nothing to open";
         return false;
     }
-    return true;
+    if (uriOrPath.find("://") == std::string::npos) {
+        return openFile(uriOrPath, error);
+    }
+    return launchUri(uriOrPath.c_str(), error);
 }
 
 } // namespace platform

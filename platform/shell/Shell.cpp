@@ -1,8 +1,8 @@
 #include "platform/shell/Shell.h"
 
-#include "platform/window/Desktop.h"
+#include "platform/launch/OpenUri.h"
 
-#include <gio/gio.h>
+#include "platform/window/Desktop.h"
 
 namespace platform {
 
@@ -25,24 +25,8 @@ std::unique_ptr<MenuBar> Shell::createMenuBar(Window* owner, MenuBar::SoftKey le
 }
 
 bool Shell::openDocument(const std::string& uriOrPath) {
-    if (uriOrPath.empty()) {
-        return false;
-    }
-    std::string uri = uriOrPath;
-    if (uri.find("://") == std::string::npos) {
-        GError* error = nullptr;
-        gchar* fileUri = g_filename_to_uri(uriOrPath.c_str(), nullptr, &error);
-        if (fileUri == nullptr) {
-            g_clear_error(&error);
-            return false;
-        }
-        uri = fileUri;
-        g_free(fileUri);
-    }
-    GError* error = nullptr;
-    bool launched = g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error);
-    g_clear_error(&error);
-    return launched;
+    std::string ignored;
+    return OpenUri::open(uriOrPath, ignored);
 }
 
 } // namespace platform
