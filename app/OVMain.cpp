@@ -1,6 +1,7 @@
 // The program's entry point: start-up banner, platform check, single instance, the main
 // window and the message loop.
 #include "app/OVMainWindow.h"
+#include "app/OVWebViewURLFetcher.h"
 #include "foundation/OVDeviceIdentity.h"
 #include "foundation/OVLogManager.h"
 #include "foundation/OVModuleLoggers.h"
@@ -13,6 +14,7 @@
 #include "platform/text/TextCodec.h"
 #include "platform/window/Keys.h"
 #include "resources/OVResources.h"
+#include "ui/OVWebView.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -92,6 +94,8 @@ int main() {
         }
     }
     OVShell::defaultShell()->initExtraControls();
+    // Web views load their pages through the connection layer.
+    OVWebView::setDefaultFetcher(OVMake<OVWebViewURLFetcher>().get());
 
     {
         OVMainWindow mainWindow(*desktop);
@@ -131,6 +135,7 @@ int main() {
             platform::MainLoop::run();
         }
     }
+    OVWebView::setDefaultFetcher(nullptr);
     ApplicationWillTerminate();
     return 0;
 }

@@ -25,6 +25,8 @@ public:
     int height() const;
     bool hasAlpha() const;
     const platform::Picture* picture() const { return picture_.get(); }
+    // The picture shared with a view that keeps it (HTML pages).
+    std::shared_ptr<platform::Picture> sharedPicture() const { return picture_; }
     virtual size_t currentFrame() const { return 0; }
 
     explicit OVImage(std::shared_ptr<platform::Picture> picture) : picture_(std::move(picture)) {}

@@ -14,8 +14,10 @@
 #include "platform/window/MenuBar.h"
 #include "ui/OVButtonLooks.h"
 #include "ui/OVGridView.h"
+#include "ui/OVHTMLView.h"
 #include "ui/OVProgressBarView.h"
 #include "ui/OVScreenWindow.h"
+#include "ui/OVWebView.h"
 
 namespace {
 
@@ -308,6 +310,10 @@ int OVViewController::rowStyle(int, int) {
 }
 void OVViewController::rowSelected(int, int) {}
 
+void OVViewController::inlineImage(int, const OVString*, OVAutoPtr<OVImage>& image) {
+    image = nullptr;
+}
+
 // --- utilities ---
 
 OVControlDescriptor& OVViewController::descriptorForId(int id) {
@@ -398,6 +404,19 @@ OVGridView* OVViewController::gridForId(int id) {
     return nullptr;
 }
 
+OVHTMLView* OVViewController::htmlViewForId(int id) {
+    for (auto& view : htmlViews_) {
+        if (view->id() == id) {
+            return view.get();
+        }
+    }
+    return nullptr;
+}
+
+OVWebView* OVViewController::webViewForId(int id) {
+    return dynamic_cast<OVWebView*>(htmlViewForId(id));
+}
+
 void OVViewController::repaintButton(OVControlDescriptor& d) {
     if (auto* button = dynamic_cast<platform::Button*>(d.window)) {
         button->setStateLabel(d.on ? "on" : "");
@@ -441,6 +460,12 @@ void OVViewController::destroyControls() {
     }
     grids_.clear();
     progressBars_.clear();
+    // A view kept alive elsewhere (a link being followed) must not call back into a
+    // screen that is going away.
+    for (auto& view : htmlViews_) {
+        view->detach();
+    }
+    htmlViews_.clear();
     controlWindows_.clear();
     controls_.clear();
     controlCount_ = 0;

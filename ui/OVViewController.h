@@ -24,6 +24,8 @@ class Window;
 
 class OVScreenWindow;
 class OVGridView;
+class OVHTMLView;
+class OVWebView;
 class OVProgressBarView;
 
 // A screen: a full-screen child window of the main window described by a table of
@@ -68,6 +70,8 @@ public:
     virtual void rowText(int listId, int row, int line, OVAutoPtr<OVString>& text);
     virtual int rowStyle(int listId, int row);
     virtual void rowSelected(int listId, int row);
+    // An HTML or web view asks for an inline picture by the name its page gives; base none.
+    virtual void inlineImage(int viewId, const OVString* name, OVAutoPtr<OVImage>& image);
 
     // --- utilities for the screens ---
     OVControlDescriptor& descriptorForId(int id);
@@ -96,6 +100,9 @@ public:
     // screen.
     void destroyWindow();
     OVGridView* gridForId(int id);
+    // The HTML view (kind 11) or web view (kind 12) of a control, or null.
+    OVHTMLView* htmlViewForId(int id);
+    OVWebView* webViewForId(int id);
 
 protected:
     platform::Size clientSize() const;
@@ -141,5 +148,6 @@ private:
     std::vector<OVAutoPtr<OVGIFImage>> animationImages_;
     std::vector<std::pair<int, OVAutoPtr<OVGridView>>> grids_;
     std::vector<std::pair<int, OVAutoPtr<OVProgressBarView>>> progressBars_;
+    std::vector<OVAutoPtr<OVHTMLView>> htmlViews_;
     OVControlDescriptor emptyDescriptor_;
 };

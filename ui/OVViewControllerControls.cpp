@@ -7,9 +7,10 @@
 #include "platform/window/ListView.h"
 #include "ui/OVButtonLooks.h"
 #include "ui/OVGridView.h"
-#include "ui/OVHTMLViewHost.h"
+#include "ui/OVHTMLView.h"
 #include "ui/OVProgressBarView.h"
 #include "ui/OVScreenWindow.h"
+#include "ui/OVWebView.h"
 
 namespace {
 
@@ -379,11 +380,18 @@ void OVViewController::createOtherWindow(OVControlDescriptor& d, platform::Size 
         auto bar = OVMake<OVProgressBarView>(window_.get(), r, d.id, surface_);
         d.window = bar->window();
         progressBars_.emplace_back(d.id, bar);
-    } else {
-        std::unique_ptr<platform::Window> view = OVHTMLViewHost::create(this, window_.get(), r, d);
-        if (view) {
-            d.window = view.get();
-            controlWindows_.push_back(std::move(view));
+    } else if (d.kind == OVControlHTMLView) {
+        auto view = OVMake<OVHTMLView>(this, window_.get(), r, d.id, "DISPLAYCLASS");
+        // The initial content is the descriptor's text, as if a screen had fed it.
+        if (OVString::viewOf(d.text.get()).size() > 0) {
+            view->addText(d.text.get());
+            view->endOfSource();
         }
+        d.window = view->window();
+        htmlViews_.push_back(view);
+    } else {
+        auto view = OVMake<OVWebView>(this, window_.get(), r, d.id);
+        d.window = view->window();
+        htmlViews_.push_back(view);
     }
 }

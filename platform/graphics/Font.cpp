@@ -2,6 +2,7 @@
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -22,7 +23,8 @@ PangoContext* measuringContext() {
     return context;
 }
 
-using Key = std::tuple<std::string, int, int>;
+// Face, height in pixels, weight, italic.
+using Key = std::tuple<std::string, int, int, bool>;
 
 std::map<Key, std::unique_ptr<Font>>& cache() {
     static auto* fonts = new std::map<Key, std::unique_ptr<Font>>();
@@ -50,6 +52,8 @@ Font::Font(PangoFontDescription* description, int pixelSize)
     pango_layout_set_text(layout, "Xg", -1);
     int w = 0;
     pango_layout_get_pixel_size(layout, &w, &lineHeight_);
+    ascent_ = PANGO_PIXELS(pango_layout_get_baseline(layout));
+    descent_ = lineHeight_ - ascent_;
     g_object_unref(layout);
 }
 
@@ -61,22 +65,31 @@ const Font* Font::get(std::string_view face, int points, int weight) {
     if (face.empty() || points <= 0 || points > 400) {
         return nullptr;
     }
+    int pixels = 0;
+    {
+        std::lock_guard lock(gFontMutex);
+        // The height in pixels as the handset computes it: points at the screen's resolution.
+        pixels = points * gPixelsPerInch / 72;
+    }
+    return getPixels(face, pixels <= 0 ? 1 : pixels, weight >= 600 ? 700 : 400, false);
+}
+
+const Font* Font::getPixels(std::string_view face, int pixels, int weight, bool italic) {
+    if (face.empty() || pixels <= 0 || pixels > 2000) {
+        return nullptr;
+    }
+    weight = std::clamp(weight, 100, 1000);
     std::lock_guard lock(gFontMutex);
-    Key key{std::string(face), points, weight};
+    Key key{std::string(face), pixels, weight, italic};
     auto found = cache().find(key);
     if (found != cache().end()) {
         return found->second.get();
     }
-    // The height in pixels as the handset computes it: points at the screen's resolution.
-    int pixels = points * gPixelsPerInch / 72;
-    if (pixels <= 0) {
-        pixels = 1;
-    }
     PangoFontDescription* description = pango_font_description_new();
     pango_font_description_set_family(description, std::string(face).c_str());
     pango_font_description_set_absolute_size(description, double(pixels) * PANGO_SCALE);
-    pango_font_description_set_weight(description,
-                                      weight >= 600 ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_weight(description, PangoWeight(weight));
+    pango_font_description_set_style(description, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     PangoFont* loaded = pango_context_load_font(measuringContext(), description);
     if (loaded == nullptr) {
         pango_font_description_free(description);

@@ -17,6 +17,10 @@ public:
     // The cached font, or null when it cannot be made (an empty face, a size that is not
     // positive, or no font at all on the system).
     static const Font* get(std::string_view face, int points, int weight);
+    // The cached font of a height in pixels rather than points (web pages size their
+    // text in pixels). face may be a comma-separated list of families; weight is 100 to
+    // 900. Null for the same reasons as get().
+    static const Font* getPixels(std::string_view face, int pixels, int weight, bool italic);
 
     // Pixels per inch used to turn points into pixels. The handset's 480-pixel screen
     // has 192; hosts may set another value before the first font is made.
@@ -26,6 +30,9 @@ public:
     // Extent of text (UTF-8). maxWidth > 0 wraps at word boundaries within that width.
     Size measure(std::string_view utf8, int maxWidth = -1, TextAlign align = TextAlign::Left) const;
     int lineHeight() const { return lineHeight_; }
+    // Distance from the top of a line to its baseline, and from the baseline down.
+    int ascent() const { return ascent_; }
+    int descent() const { return descent_; }
     int pixelSize() const { return pixelSize_; }
     PangoFontDescription* description() const { return description_; }
 
@@ -39,6 +46,8 @@ private:
     PangoFontDescription* description_;
     int pixelSize_;
     int lineHeight_ = 0;
+    int ascent_ = 0;
+    int descent_ = 0;
 };
 
 } // namespace platform

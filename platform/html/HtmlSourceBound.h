@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Keeps a page within what the layout engine can take. litehtml builds, lays out and
+// draws its element tree recursively, so a page nested deeply enough (by accident or by
+// design) would exhaust the stack. Before parsing, the source is scanned with a rough
+// model of the HTML parser's stack of open elements that never guesses too shallow: where
+// the estimated depth passes the limit, the source is cut and the parser closes what is
+// open, so the page shows what came before.
+class HtmlSourceBound {
+public:
+    // The longest prefix of source whose estimated nesting stays within maxDepth.
+    static std::string_view limitDepth(std::string_view source, size_t maxDepth);
+};
+
+} // namespace platform

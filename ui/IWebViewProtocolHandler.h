@@ -1,0 +1,14 @@
+#pragma once
+
+#include "foundation/OVObject.h"
+#include "foundation/OVString.h"
+
+// Consulted by a web view for every navigation before anything is loaded: a handler that
+// handles the address consumes the navigation.
+class IWebViewProtocolHandler : public OVObject {
+public:
+    ~IWebViewProtocolHandler() override = default;
+    virtual bool canHandle(const OVString* url) = 0;
+    // True when the navigation was consumed.
+    virtual bool handle(const OVString* url) = 0;
+};
