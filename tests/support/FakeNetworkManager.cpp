@@ -380,7 +380,6 @@ std::string FakeNetworkManager::applyMode(Mode mode) {
         g_dbus_connection_unregister_object(connection_, registration_);
         registration_ = 0;
     }
-    mode_ = mode;
     if (mode == Mode::NotRunning) {
         return {};
     }

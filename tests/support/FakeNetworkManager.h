@@ -91,7 +91,6 @@ private:
     GDBusConnection* connection_ = nullptr;
     unsigned registration_ = 0;
     bool ownsName_ = false;
-    Mode mode_ = Mode::ReadWrite;
 
     // The process's system-bus connection, held so that it cannot outlive the daemon
     // unclosed.
