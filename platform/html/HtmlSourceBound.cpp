@@ -72,7 +72,8 @@ size_t findInsensitive(std::string_view text, std::string_view what, size_t from
 
 } // namespace
 
-std::string_view HtmlSourceBound::limitDepth(std::string_view s, size_t maxDepth) {
+std::string_view HtmlSourceBound::limitDepth(std::string_view s, size_t maxDepth,
+                                             size_t maxTables) {
     std::vector<std::string> stack;
     // A table brings the body and row elements the parser inserts around its cells.
     size_t tables = 0;
@@ -140,7 +141,7 @@ std::string_view HtmlSourceBound::limitDepth(std::string_view s, size_t maxDepth
             tables += name == "table" ? 1 : 0;
             stack.push_back(std::move(name));
             // Three for the html, head and body elements the parser adds.
-            if (stack.size() + 2 * tables + lingering + 3 > maxDepth) {
+            if (stack.size() + 2 * tables + lingering + 3 > maxDepth || tables > maxTables) {
                 return s.substr(0, lt);
             }
         }

@@ -14,8 +14,14 @@ namespace platform {
 // open, so the page shows what came before.
 class HtmlSourceBound {
 public:
-    // The longest prefix of source whose estimated nesting stays within maxDepth.
-    static std::string_view limitDepth(std::string_view source, size_t maxDepth);
+    // The longest prefix of source whose estimated nesting stays within maxDepth and
+    // whose tables nest at most maxTables deep. Tables get their own limit because the
+    // engine lays a table's cells out several times, once per pass, so the work doubles
+    // with each table nested inside another: forty nested tables take hours.
+    static std::string_view limitDepth(std::string_view source, size_t maxDepth,
+                                       size_t maxTables = kMaxTableNesting);
+
+    static constexpr size_t kMaxTableNesting = 8;
 };
 
 } // namespace platform
