@@ -1,6 +1,7 @@
 #include "platform/html/HtmlDocument.h"
 
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/Font.h"
 #include "platform/graphics/Picture.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,105 @@ TEST_F(HtmlDocumentTest, LaysOutTextListsTablesAndPictures) {
     EXPECT_EQ(canvas.pixel(399, 299), 0x000000u);
     EXPECT_TRUE(hasColourNear(canvas, {0, 0, 400, 60}, kGold));
     EXPECT_TRUE(hasColourNear(canvas, {0, 0, 400, 300}, 0xFF0000));
+}
+
+// Table cells are sized from the measured width of their words; the words are then drawn
+// in the cell. Any disagreement between the two (another font, size, weight or hinting
+// when measuring, spaces measured differently, a wrong clip) leaves text cut short or
+// spilling past the cell's border. Each case draws one row of bordered cells with no
+// padding or spacing, so the text must sit exactly between the borders.
+TEST_F(HtmlDocumentTest, TableCellsAreWideEnoughForTheirTextAndShowAllOfIt) {
+    struct Case {
+        const char* name;
+        const char* style;
+        std::vector<std::string> cells;
+        std::string family;
+        int pixels;
+        int weight;
+    };
+    const std::string lyricsFamily = "Arial, Helvetica, Geneva, sans-serif";
+    const Case cases[] = {
+        {"two short cells",
+         "font-family:Arial, Helvetica, Geneva, sans-serif; font-size:16px",
+         {"Album", "Sea"},
+         lyricsFamily,
+         16,
+         400},
+        {"words with spaces",
+         "font-family:Arial, Helvetica, Geneva, sans-serif; font-size:15px",
+         {"Published by Tide Mum", "Album Sea"},
+         lyricsFamily,
+         15,
+         400},
+        {"small text", "font-size:11px", {"Written by A. Writer Mm"}, "sans-serif", 11, 400},
+        {"large bold",
+         "font-size:22px; font-weight:bold",
+         {"Harbour Lm", "Sea"},
+         "sans-serif",
+         22,
+         700},
+        {"many wide letters",
+         "font-size:13px",
+         {"Mmmmmmmmmmmmmmmmmmmmmmmm"},
+         "sans-serif",
+         13,
+         400},
+    };
+    constexpr platform::Rgb kBorder = 0xFF0000;
+    for (const Case& c : cases) {
+        std::string page = "<body style='margin:0; background:black; color:white'>"
+                           "<table style='border-spacing:0'><tr>";
+        for (const std::string& cell : c.cells) {
+            page += "<td style='border:1px solid #ff0000; padding:0; " + std::string(c.style) +
+                    "'>" + cell + "</td>";
+        }
+        page += "</tr></table></body>";
+        document.clear();
+        document.addText(page);
+        document.endOfSource();
+        platform::Canvas canvas(400, 60, 0x123456);
+        document.draw(canvas, {0, 0, 400, 60}, 0);
+
+        // The cells' vertical borders, left to right, read along the row's middle line.
+        const platform::Font* font = platform::Font::getPixels(c.family, c.pixels, c.weight, false);
+        ASSERT_NE(font, nullptr) << c.name;
+        const int row = font->lineHeight() / 2 + 1;
+        std::vector<int> borders;
+        for (int x = 0; x < canvas.width(); ++x) {
+            if (canvas.pixel(x, row) == kBorder && (borders.empty() || borders.back() != x - 1)) {
+                borders.push_back(x);
+            }
+        }
+        // Adjacent cells' borders touch: each run of red is one or two columns wide.
+        std::vector<std::pair<int, int>> insides;
+        for (size_t i = 0; i + 1 < borders.size(); ++i) {
+            int left = borders[i];
+            while (canvas.pixel(left + 1, row) == kBorder) {
+                ++left;
+            }
+            insides.push_back({left + 1, borders[i + 1]});
+        }
+        ASSERT_EQ(insides.size(), c.cells.size()) << c.name;
+
+        for (size_t i = 0; i < c.cells.size(); ++i) {
+            auto [from, to] = insides[i];
+            const std::string& text = c.cells[i];
+            EXPECT_GE(to - from, font->measure(text).width) << c.name << ": " << text;
+            // The text's last columns are drawn right up to the border: nothing cut off.
+            int inkRight = -1;
+            for (int y = 1; y < 50; ++y) {
+                for (int x = from; x < to; ++x) {
+                    platform::Rgb p = canvas.pixel(x, y);
+                    if (p != 0x000000u && p != kBorder) {
+                        inkRight = std::max(inkRight, x);
+                    }
+                }
+            }
+            EXPECT_GE(inkRight, to - 3) << c.name << ": " << text;
+        }
+        // And nothing spills past the last border.
+        EXPECT_FALSE(hasColourNear(canvas, {borders.back() + 1, 0, 40, 50}, 0xFFFFFF)) << c.name;
+    }
 }
 
 TEST_F(HtmlDocumentTest, LinksAreResolvedAgainstThePageAndFoundByPoint) {
