@@ -364,14 +364,16 @@ TEST_F(OVURLConnectionTest, ThreadsGrowForConcurrentRequestsAndTheLastFreedIsReu
     }
     const OVURLConnection::ThreadData* lastFreed = connection_->idleThreads().back();
 
-    gate_.release(4);
     ASSERT_TRUE(connection_->getText(url.get(), www_.get(), paths[3].get(), nullptr, nullptr, 3,
                                      nullptr, &recorder_, CB(onText), CB(onError)));
+    // The server holds the fourth answer until the pool has been looked at: released
+    // earlier, a quick worker could be back in the idle list before the check.
     auto idle = connection_->idleThreads();
     EXPECT_EQ(connection_->threadCount(), 3u);
     ASSERT_EQ(idle.size(), 2u);
     EXPECT_NE(idle[0], lastFreed);
     EXPECT_NE(idle[1], lastFreed);
+    gate_.release(4);
     ASSERT_TRUE(waitForOutcomes(4));
     settle();
     EXPECT_EQ(connection_->idleThreads().back(), lastFreed);
