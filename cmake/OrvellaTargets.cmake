@@ -11,14 +11,15 @@ function(orvella_add_subfolders)
   endforeach()
 endfunction()
 
-# orvella_test(NAME SOURCES a.cpp b.cpp LIBS lib... [ENV VAR=value ...])
+# orvella_test(NAME SOURCES a.cpp b.cpp LIBS lib... [ENV VAR=value ...] [PREFIX text])
+# PREFIX goes before each test's name, for programs built twice from one source.
 # One GoogleTest program. Each test program runs with its own device root inside the
 # build tree so that no test writes into the developer's home folder. The device root is
 # the one ENVIRONMENT entry: gtest_discover_tests keeps only the first entry of a list, so
 # the rest of the test environment (silent audio sink, artifact folder, ENV extras) is set
 # by the shared test main (tests/support/TestMain.cpp) from compile definitions.
 function(orvella_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "" "PREFIX" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
   target_link_libraries(${name} PRIVATE orvella_options ${T_LIBS} GTest::gmock GTest::gtest)
   string(REPLACE ";" "|" _extra "${T_ENV}")
@@ -26,6 +27,7 @@ function(orvella_test name)
     ORVELLA_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output"
     ORVELLA_TEST_ENV="${_extra}")
   gtest_discover_tests(${name}
+    TEST_PREFIX "${T_PREFIX}"
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 30
     PROPERTIES
