@@ -1,4 +1,5 @@
 #include "service/Catalogue.h"
+#include "service/HeaderText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -58,13 +59,6 @@ const std::vector<std::string> genreList = {"Rock", "Jazz",          "Electronic
 const std::vector<std::pair<std::string, std::string>> sliderNames = {
     {"9", "Familiarity"}, {"3", "Variety"}, {"12", "Tempo"}, {"4", "Era"}, {"13", "Discovery"}};
 
-std::string lower(const std::string& text) {
-    std::string out = text;
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
 } // namespace
 
 const std::vector<std::string>& Catalogue::specialCategoryNames() {
@@ -99,7 +93,7 @@ void Catalogue::generate() {
                 artist.name += " II";
             }
             artist.bio = artist.name + " formed in " + std::to_string(1975 + dice.below(40)) +
-                         " and became known for " + lower(genreNames[g]) +
+                         " and became known for " + HeaderText::lower(genreNames[g]) +
                          " records that sound like late drives and open windows.\n\n"
                          "Their live shows are loud, warm and a little unpredictable.";
             for (int b = 0; b < 2; ++b) {
@@ -369,12 +363,12 @@ const Catalogue::Track* Catalogue::trackAt(const Station& from, std::uint64_t po
 std::vector<Catalogue::SearchHit> Catalogue::search(const std::string& query,
                                                     size_t maximum) const {
     std::vector<SearchHit> hits;
-    std::string needle = lower(query);
+    std::string needle = HeaderText::lower(query);
     if (needle.empty()) {
         return hits;
     }
     auto score = [&needle](const std::string& text) {
-        std::string haystack = lower(text);
+        std::string haystack = HeaderText::lower(text);
         size_t at = haystack.find(needle);
         if (at == std::string::npos) {
             return 0;

@@ -1,20 +1,8 @@
 #include "service/CookieHeader.h"
 
+#include "service/HeaderText.h"
+
 namespace service {
-
-namespace {
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-} // namespace
 
 std::map<std::string, std::string> CookieHeader::parse(std::string_view header) {
     std::map<std::string, std::string> cookies;
@@ -27,8 +15,8 @@ std::map<std::string, std::string> CookieHeader::parse(std::string_view header) 
         std::string_view item = header.substr(start, end - start);
         size_t equals = item.find('=');
         if (equals != std::string_view::npos) {
-            std::string_view name = trim(item.substr(0, equals));
-            std::string_view value = trim(item.substr(equals + 1));
+            std::string_view name = HeaderText::trim(item.substr(0, equals));
+            std::string_view value = HeaderText::trim(item.substr(equals + 1));
             if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
                 value = value.substr(1, value.size() - 2);
             }

@@ -1,28 +1,13 @@
 #include "service/Multipart.h"
 
+#include "service/HeaderText.h"
+
 #include <algorithm>
 #include <cctype>
 
 namespace service {
 
 namespace {
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
 
 // The value of `key` in a header value made of "; "-separated parameters.
 std::string parameter(std::string_view value, std::string_view key) {
@@ -36,10 +21,11 @@ std::string parameter(std::string_view value, std::string_view key) {
             }
             ++end;
         }
-        std::string_view item = trim(value.substr(start, end - start));
+        std::string_view item = HeaderText::trim(value.substr(start, end - start));
         size_t equals = item.find('=');
-        if (equals != std::string_view::npos && lower(trim(item.substr(0, equals))) == key) {
-            std::string_view v = trim(item.substr(equals + 1));
+        if (equals != std::string_view::npos &&
+            HeaderText::lower(HeaderText::trim(item.substr(0, equals))) == key) {
+            std::string_view v = HeaderText::trim(item.substr(equals + 1));
             if (v.size() >= 2 && v.front() == '"' && v.back() == '"') {
                 v = v.substr(1, v.size() - 2);
             }
@@ -55,7 +41,8 @@ std::string parameter(std::string_view value, std::string_view key) {
 std::string Multipart::boundaryOf(std::string_view contentType) {
     size_t semicolon = contentType.find(';');
     if (semicolon == std::string_view::npos ||
-        lower(trim(contentType.substr(0, semicolon))) != "multipart/form-data") {
+        HeaderText::lower(HeaderText::trim(contentType.substr(0, semicolon))) !=
+            "multipart/form-data") {
         return {};
     }
     return parameter(contentType.substr(semicolon + 1), "boundary");
@@ -117,8 +104,8 @@ Multipart::Result Multipart::parse(std::string_view body, std::string_view bound
                 std::string_view line = headers.substr(lineStart, lineEnd - lineStart);
                 size_t colon = line.find(':');
                 if (colon != std::string_view::npos) {
-                    std::string name = lower(trim(line.substr(0, colon)));
-                    std::string_view value = trim(line.substr(colon + 1));
+                    std::string name = HeaderText::lower(HeaderText::trim(line.substr(0, colon)));
+                    std::string_view value = HeaderText::trim(line.substr(colon + 1));
                     if (name == "content-disposition") {
                         part.name = parameter(value, "name");
                         part.fileName = parameter(value, "filename");

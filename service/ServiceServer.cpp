@@ -1,4 +1,5 @@
 #include "service/ServiceServer.h"
+#include "service/HeaderText.h"
 
 #include "service/AccountHandlers.h"
 #include "service/AdminHandlers.h"
@@ -18,12 +19,6 @@ namespace service {
 namespace {
 
 constexpr size_t maximumBody = 8 * 1024 * 1024;
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 // The body of a fault that names a code, in the document the endpoint normally answers.
 std::string documentForCode(const std::string& path, int code) {
@@ -189,7 +184,7 @@ void ServiceServer::install(httplib::Server& server, const std::string& scheme) 
         }
         auto& mutableRequest = const_cast<httplib::Request&>(req);
         std::string contentType = req.get_header_value("Content-Type");
-        bool multipart = lower(contentType).rfind("multipart/", 0) == 0;
+        bool multipart = HeaderText::lower(contentType).rfind("multipart/", 0) == 0;
         if (multipart) {
             mutableRequest.headers.erase("Content-Type");
             mutableRequest.headers.emplace("Content-Type", "application/octet-stream");
@@ -247,7 +242,7 @@ void ServiceServer::serve(const httplib::Request& req, httplib::Response& res,
     ServiceRequest request;
     request.method = req.method;
     request.scheme = scheme;
-    std::string host = lower(req.get_header_value("Host"));
+    std::string host = HeaderText::lower(req.get_header_value("Host"));
     if (!host.empty() && host.front() == '[') {
         host = host.substr(0, host.find(']') + 1);
     } else if (size_t colon = host.find(':'); colon != std::string::npos) {
@@ -263,7 +258,7 @@ void ServiceServer::serve(const httplib::Request& req, httplib::Response& res,
     for (const auto& [name, value] : req.headers) {
         if (name != "REMOTE_ADDR" && name != "REMOTE_PORT" && name != "LOCAL_ADDR" &&
             name != "LOCAL_PORT") {
-            request.headers.emplace_back(lower(name), value);
+            request.headers.emplace_back(HeaderText::lower(name), value);
         }
     }
     request.body = std::move(body);

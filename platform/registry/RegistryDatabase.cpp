@@ -1,5 +1,7 @@
 #include "platform/registry/RegistryDatabase.h"
 
+#include <functional>
+
 #include "platform/fs/DeviceRoot.h"
 #include "platform/registry/RegistryName.h"
 
@@ -254,24 +256,29 @@ long RegistryDatabase::insertKeyChain(RegistryRoot root, const std::string& keyP
     return SQLITE_OK;
 }
 
-long RegistryDatabase::createKey(RegistryRoot root, const std::string& keyPath) {
-    if (!ensureOpen()) {
-        return RegistryStatus::BadDatabase;
-    }
+long RegistryDatabase::inTransaction(const std::function<int()>& work) {
     int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
-        rc = static_cast<int>(insertKeyChain(root, keyPath));
+        rc = work();
     }
     if (rc == SQLITE_OK) {
         rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK) {
+        // A failed step leaves the transaction open; nothing half-written may stay.
         if (db_ != nullptr && !sqlite3_get_autocommit(db_)) {
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         }
         return failure(rc);
     }
     return RegistryStatus::Success;
+}
+
+long RegistryDatabase::createKey(RegistryRoot root, const std::string& keyPath) {
+    if (!ensureOpen()) {
+        return RegistryStatus::BadDatabase;
+    }
+    return inTransaction([&] { return static_cast<int>(insertKeyChain(root, keyPath)); });
 }
 
 long RegistryDatabase::setValue(RegistryRoot root, const std::string& keyPath,
@@ -282,11 +289,11 @@ long RegistryDatabase::setValue(RegistryRoot root, const std::string& keyPath,
     if (!ensureOpen()) {
         return RegistryStatus::BadDatabase;
     }
-    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) {
-        rc = static_cast<int>(insertKeyChain(root, keyPath));
-    }
-    if (rc == SQLITE_OK) {
+    return inTransaction([&] {
+        int rc = static_cast<int>(insertKeyChain(root, keyPath));
+        if (rc != SQLITE_OK) {
+            return rc;
+        }
         Statement st(db_, "INSERT OR REPLACE INTO vals(root, keyfold, namefold, name, type, data) "
                           "VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
         st.bind(rootNumber(root))
@@ -296,20 +303,8 @@ long RegistryDatabase::setValue(RegistryRoot root, const std::string& keyPath,
             .bind(static_cast<int64_t>(value.type))
             .bindBlob(value.data);
         rc = st.step();
-        if (rc == SQLITE_DONE) {
-            rc = SQLITE_OK;
-        }
-    }
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-    }
-    if (rc != SQLITE_OK) {
-        if (db_ != nullptr && !sqlite3_get_autocommit(db_)) {
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        }
-        return failure(rc);
-    }
-    return RegistryStatus::Success;
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    });
 }
 
 long RegistryDatabase::queryValue(RegistryRoot root, const std::string& keyPath,

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -51,6 +52,9 @@ private:
     long failure(int rc);
     void setAsideDamagedFile();
     long insertKeyChain(RegistryRoot root, const std::string& keyPath);
+    // Runs work (an SQLite result) inside one write transaction: committed when it
+    // succeeds, rolled back otherwise.
+    long inTransaction(const std::function<int()>& work);
 
     const std::filesystem::path file_;
     sqlite3* db_ = nullptr;
