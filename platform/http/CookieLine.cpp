@@ -98,7 +98,9 @@ std::optional<CookieLine> CookieLine::fromStoreLine(std::string_view line) {
     while (!domain.empty() && domain[0] == '.') {
         domain.remove_prefix(1);
     }
-    if (domain.empty() || fields[5].empty()) {
+    // A domain starting with "#" could never be written back: the line would read as a
+    // comment. No host name starts with one, so such a line is skipped.
+    if (domain.empty() || domain[0] == '#' || fields[5].empty()) {
         return std::nullopt;
     }
     cookie.domain = lower(domain);

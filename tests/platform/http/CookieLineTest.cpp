@@ -29,7 +29,8 @@ TEST(CookieLineTest, StoreLineRoundTrip) {
 TEST(CookieLineTest, BadStoreLinesAreSkipped) {
     for (const char* line :
          {"", "# a comment", "h\tFALSE\t/\tFALSE\t0\tname", "h\tFALSE\t/\tFALSE\tsoon\tn\tv",
-          "\tFALSE\t/\tFALSE\t0\tn\tv", "h\tFALSE\t/\tFALSE\t0\t\tv"}) {
+          "\tFALSE\t/\tFALSE\t0\tn\tv", "h\tFALSE\t/\tFALSE\t0\t\tv",
+          ".#h.example\tFALSE\t/\tFALSE\t0\tn\tv"}) {
         EXPECT_FALSE(platform::CookieLine::fromStoreLine(line)) << line;
     }
 }
