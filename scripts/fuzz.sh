@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Runs every fuzz target of a build made with -DORVELLA_FUZZ=ON for a short while, starting
-# from its seed corpus, and fails on the first finding.
+# from its seed corpus, and fails on the first finding. The random seed is fixed (override
+# with ORVELLA_FUZZ_SEED) so that a run on a fresh build explores the same inputs each time
+# and a finding can be reproduced.
 #   scripts/fuzz.sh BUILD_DIR [SECONDS]
 set -euo pipefail
 dir="$1"
 seconds="${2:-${ORVELLA_FUZZ_SECONDS:-20}}"
+seed="${ORVELLA_FUZZ_SEED:-1}"
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$top/tests/lsan-suppressions.txt}"
 list="$dir/fuzzers.txt"
@@ -19,7 +22,7 @@ while IFS='|' read -r target corpus; do
   seeds=()
   [ -n "$corpus" ] && [ -d "$corpus" ] && seeds+=("$corpus")
   echo "fuzz: $target for ${seconds}s"
-  if ! "$dir/fuzz/bin/$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+  if ! "$dir/fuzz/bin/$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -seed="$seed" \
       -artifact_prefix="$work/artifacts/" -print_final_stats=0 \
       "$work/corpus" "${seeds[@]}" >"$work/log.txt" 2>&1; then
     echo "fuzz: $target FAILED — see $work/log.txt"

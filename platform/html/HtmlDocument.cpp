@@ -2,6 +2,7 @@
 
 #include "platform/html/HtmlContainer.h"
 #include "platform/html/HtmlDefaultStyle.h"
+#include "platform/html/HtmlLayoutBudget.h"
 #include "platform/html/HtmlSourceBound.h"
 
 #include <cairo.h>
@@ -184,9 +185,15 @@ void HtmlDocument::endOfSource() {
     }
     // litehtml reads a C string: a NUL in the source would end it early anyway.
     std::string text(bounded.substr(0, bounded.find('\0')));
+    HtmlSourceBound::capSpans(text);
     impl_->container.reset();
     impl_->document =
         litehtml::document::createFromUTF8(text.c_str(), &impl_->container, &impl_->context);
+    if (impl_->document && HtmlLayoutBudget::trim(impl_->document->root())) {
+        truncated_ = true;
+        // Tables index their rows and cells when the tree is initialised.
+        impl_->document->root()->init();
+    }
     source_.clear();
     source_.shrink_to_fit();
     layout();

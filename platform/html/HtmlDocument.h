@@ -17,7 +17,8 @@ namespace platform {
 // boxes they cover) are kept for hit-testing and keyboard focus.
 //
 // Outside pages are bounded: source past kMaxSourceBytes is dropped, and the source is
-// cut where its nesting would grow past kMaxDepth (see HtmlSourceBound).
+// cut where its nesting would grow past kMaxDepth (see HtmlSourceBound), and the parsed
+// page is trimmed where laying it out would take too long (see HtmlLayoutBudget).
 class HtmlDocument {
 public:
     static constexpr size_t kMaxSourceBytes = 256 * 1024;

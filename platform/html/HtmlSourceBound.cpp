@@ -150,4 +150,56 @@ std::string_view HtmlSourceBound::limitDepth(std::string_view s, size_t maxDepth
     return s;
 }
 
+bool HtmlSourceBound::capSpans(std::string& s, size_t maxSpan) {
+    const std::string cap = std::to_string(maxSpan);
+    bool changed = false;
+    size_t i = 0;
+    while ((i = s.find('<', i)) != std::string::npos) {
+        size_t end = s.find('>', i);
+        if (end == std::string::npos) {
+            end = s.size();
+        }
+        // Attribute names start after a space, a quote or a slash inside the tag.
+        for (size_t at = i + 1; at + 7 < end; ++at) {
+            char before = s[at - 1];
+            bool boundary = std::isspace(static_cast<unsigned char>(before)) || before == '"' ||
+                            before == '\'' || before == '/';
+            if (!boundary ||
+                (findInsensitive(std::string_view(s).substr(at, 7), "colspan", 0) != 0 &&
+                 findInsensitive(std::string_view(s).substr(at, 7), "rowspan", 0) != 0)) {
+                continue;
+            }
+            size_t p = at + 7;
+            while (p < end && std::isspace(static_cast<unsigned char>(s[p]))) {
+                ++p;
+            }
+            if (p >= end || s[p] != '=') {
+                continue;
+            }
+            ++p;
+            while (p < end && (std::isspace(static_cast<unsigned char>(s[p])) || s[p] == '"' ||
+                               s[p] == '\'' || s[p] == '+')) {
+                ++p;
+            }
+            size_t digits = p;
+            while (p < end && std::isdigit(static_cast<unsigned char>(s[p]))) {
+                ++p;
+            }
+            // Compared as text: any number of digits, leading zeros aside.
+            size_t first = s.find_first_not_of('0', digits);
+            first = first == std::string::npos || first > p ? p : first;
+            std::string_view value(s.data() + first, p - first);
+            bool tooBig = value.size() > cap.size() || (value.size() == cap.size() && value > cap);
+            if (tooBig) {
+                s.replace(digits, p - digits, cap);
+                end = end - (p - digits) + cap.size();
+                changed = true;
+            }
+            at = digits;
+        }
+        i = end;
+    }
+    return changed;
+}
+
 } // namespace platform

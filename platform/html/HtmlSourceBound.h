@@ -21,7 +21,13 @@ public:
     static std::string_view limitDepth(std::string_view source, size_t maxDepth,
                                        size_t maxTables = kMaxTableNesting);
 
+    // Lowers every colspan and rowspan written in a tag past maxSpan to maxSpan: the engine
+    // makes a slot for every row and column a cell spans, so a few cells spanning
+    // thousands would take gigabytes. Returns whether anything changed.
+    static bool capSpans(std::string& source, size_t maxSpan = kMaxSpan);
+
     static constexpr size_t kMaxTableNesting = 8;
+    static constexpr size_t kMaxSpan = 100;
 };
 
 } // namespace platform

@@ -64,6 +64,15 @@ bool hasColourNear(const platform::Canvas& canvas, const platform::Rect& r, plat
     return false;
 }
 
+// Levels of an element opened with tag, each holding a word before the next.
+std::string nested(const std::string& tag, int levels) {
+    std::string out;
+    for (int i = 0; i < levels; ++i) {
+        out += tag + "level" + std::to_string(i) + " ";
+    }
+    return out;
+}
+
 class HtmlDocumentTest : public ::testing::Test {
 protected:
     HtmlDocumentTest() {
@@ -285,7 +294,24 @@ TEST_F(HtmlDocumentTest, BadAndHugeSourceNeverCrashes) {
          "<p style='width:-99999px;font-size:99999px;margin:-1e30px'>x</p>"
          "<style>p{display:table-cell;position:fixed}</style>",
          false},
+        {"cells spanning a hundred thousand columns",
+         "<table>" +
+             [] {
+                 std::string rows;
+                 for (int i = 0; i < 100; ++i) {
+                     rows += "<tr><td colspan=99999>x";
+                 }
+                 return rows;
+             }() +
+             "</table>",
+         false},
         {"images without sources", "<img><img src=''><img src='data:image/png;base64,@@'>", false},
+        // Each of these is laid out twice per level: thirty levels would take days.
+        {"styled table cells nested deeply", nested("<div style='display:table-cell'>", 30), true},
+        {"floats nested deeply", nested("<div style='float:left'>", 30), true},
+        {"inline blocks nested deeply", nested("<span style='display:inline-block'>", 30), true},
+        {"style sheet makes every element a cell",
+         "<style>b{display:table-cell}</style>" + nested("<b>", 30), true},
     };
     for (const Case& c : cases) {
         document.clear();
@@ -297,4 +323,22 @@ TEST_F(HtmlDocumentTest, BadAndHugeSourceNeverCrashes) {
         document.draw(canvas, {0, 0, 400, 300}, 1 << 20);
         (void)document.text();
     }
+}
+
+TEST_F(HtmlDocumentTest, APageTooCostlyToLayOutKeepsItsOuterPart) {
+    std::string closing;
+    for (int i = 0; i < 40; ++i) {
+        closing += "</div>";
+    }
+    document.addText("<p>Offers</p>" + nested("<div style='display:table-cell'>", 40) + closing +
+                     "<p><a href='http://ovua/doClose'>Close</a></p>");
+    document.endOfSource();
+    EXPECT_TRUE(document.truncated());
+    std::string text = document.text();
+    EXPECT_NE(text.find("Offers"), std::string::npos) << text;
+    EXPECT_NE(text.find("level0"), std::string::npos) << text;
+    EXPECT_EQ(text.find("level39"), std::string::npos) << text;
+    // What follows the deep part is still there.
+    ASSERT_EQ(document.links().size(), 1u);
+    EXPECT_EQ(document.links()[0].text, "Close");
 }

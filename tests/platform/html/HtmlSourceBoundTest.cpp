@@ -54,3 +54,31 @@ TEST(HtmlSourceBoundTest, TornTagsAtTheEndAreHarmless) {
         EXPECT_EQ(platform::HtmlSourceBound::limitDepth(source, 40), source);
     }
 }
+
+TEST(HtmlSourceBoundTest, SpansPastTheLimitAreLoweredInTagsOnly) {
+    struct Case {
+        const char* name;
+        std::string source;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"small spans stay", "<td colspan=3 rowspan='100'>", "<td colspan=3 rowspan='100'>"},
+        {"unquoted", "<td colspan=99999>x", "<td colspan=100>x"},
+        {"quoted with spaces", "<TD ROWSPAN = \" 123456789012345678901234567890\">",
+         "<TD ROWSPAN = \" 100\">"},
+        {"leading zeros", "<td colspan=000000050><td colspan=0000101>",
+         "<td colspan=000000050><td colspan=100>"},
+        {"both in one tag", "<th colspan=500 rowspan=600>", "<th colspan=100 rowspan=100>"},
+        {"text outside tags", "<p>colspan=99999</p>", "<p>colspan=99999</p>"},
+        {"longer attribute names", "<td data-colspan=99999 xrowspan=99999>",
+         "<td data-colspan=99999 xrowspan=99999>"},
+        {"unterminated tag", "<td colspan=99999", "<td colspan=100"},
+        {"no value", "<td colspan= rowspan>", "<td colspan= rowspan>"},
+    };
+    for (const Case& c : cases) {
+        std::string source = c.source;
+        bool changed = platform::HtmlSourceBound::capSpans(source, 100);
+        EXPECT_EQ(source, c.expected) << c.name;
+        EXPECT_EQ(changed, c.source != c.expected) << c.name;
+    }
+}
