@@ -57,7 +57,7 @@ uint64_t saturatingMultiply(uint64_t a, uint64_t b) {
 }
 
 // Measuring a word costs about as much as placing a box once it is a few dozen bytes long.
-uint64_t units(litehtml::element& el) {
+uint64_t elementUnits(litehtml::element& el) {
     if (el.get_children_count() != 0) {
         return 1;
     }
@@ -120,25 +120,34 @@ bool thinCrowds(const litehtml::element::ptr& root) {
     return !drop.empty();
 }
 
-// Drops the most deeply nested shrink-to-fit boxes until the estimate fits the budget.
-bool trimDepth(const litehtml::element::ptr& root, uint64_t budget) {
-    // The work of the elements at each level; then the deepest level whose elements, with
-    // all those at shallower levels, fit the budget.
-    std::map<int, uint64_t> counts;
+// The units of the elements at each level, and what laying each level out costs.
+std::map<int, uint64_t> unitsByLevel(const litehtml::element::ptr& root) {
+    std::map<int, uint64_t> units;
     walk(root, [&](const litehtml::element::ptr& el, int level) {
-        counts[level] = saturatingAdd(counts[level], units(*el));
+        units[level] = saturatingAdd(units[level], elementUnits(*el));
         return true;
     });
+    return units;
+}
+
+uint64_t levelWork(int level, uint64_t units) {
+    return saturatingMultiply(units, uint64_t(1) << level);
+}
+
+// Drops the most deeply nested shrink-to-fit boxes until the estimate fits the budget.
+bool trimDepth(const litehtml::element::ptr& root, uint64_t budget) {
+    // The deepest level whose elements, with all those at shallower levels, fit the budget.
+    std::map<int, uint64_t> units = unitsByLevel(root);
     uint64_t total = 0;
     int keep = -1;
-    for (const auto& [level, count] : counts) {
-        total = saturatingAdd(total, saturatingMultiply(count, uint64_t(1) << level));
+    for (const auto& [level, count] : units) {
+        total = saturatingAdd(total, levelWork(level, count));
         if (total > budget) {
             break;
         }
         keep = level;
     }
-    if (keep == counts.rbegin()->first) {
+    if (keep == units.rbegin()->first) {
         return false;
     }
     // Levels only grow going down, so the elements past the kept level are whole subtrees:
@@ -160,10 +169,9 @@ bool trimDepth(const litehtml::element::ptr& root, uint64_t budget) {
 uint64_t HtmlLayoutBudget::estimate(const litehtml::element::ptr& root) {
     uint64_t total = 0;
     if (root) {
-        walk(root, [&](const litehtml::element::ptr& el, int level) {
-            total = saturatingAdd(total, saturatingMultiply(units(*el), uint64_t(1) << level));
-            return true;
-        });
+        for (const auto& [level, count] : unitsByLevel(root)) {
+            total = saturatingAdd(total, levelWork(level, count));
+        }
     }
     return total;
 }

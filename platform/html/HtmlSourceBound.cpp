@@ -61,12 +61,18 @@ bool closesOnOpen(std::string_view opening, std::string_view top) {
     return false;
 }
 
+bool sameLetter(char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
+}
+
+bool equalsInsensitive(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameLetter);
+}
+
 size_t findInsensitive(std::string_view text, std::string_view what, size_t from) {
     auto it = std::search(text.begin() + long(std::min(from, text.size())), text.end(),
-                          what.begin(), what.end(), [](char a, char b) {
-                              return std::tolower(static_cast<unsigned char>(a)) ==
-                                     std::tolower(static_cast<unsigned char>(b));
-                          });
+                          what.begin(), what.end(), sameLetter);
     return it == text.end() ? std::string_view::npos : size_t(it - text.begin());
 }
 
@@ -164,9 +170,9 @@ bool HtmlSourceBound::capSpans(std::string& s, size_t maxSpan) {
             char before = s[at - 1];
             bool boundary = std::isspace(static_cast<unsigned char>(before)) || before == '"' ||
                             before == '\'' || before == '/';
+            std::string_view name = std::string_view(s).substr(at, 7);
             if (!boundary ||
-                (findInsensitive(std::string_view(s).substr(at, 7), "colspan", 0) != 0 &&
-                 findInsensitive(std::string_view(s).substr(at, 7), "rowspan", 0) != 0)) {
+                (!equalsInsensitive(name, "colspan") && !equalsInsensitive(name, "rowspan"))) {
                 continue;
             }
             size_t p = at + 7;

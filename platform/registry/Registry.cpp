@@ -61,6 +61,20 @@ struct Registry::State : std::enable_shared_from_this<State> {
         return false;
     }
 
+    // Runs a change of the database under the lock; a successful one may concern a watch.
+    template <typename Change>
+    long change(Change apply) {
+        long rc = 0;
+        {
+            std::lock_guard<std::recursive_mutex> lock(mutex);
+            rc = apply(db);
+        }
+        if (rc == RegistryStatus::Success) {
+            scheduleCheck();
+        }
+        return rc;
+    }
+
     void scheduleCheck() {
         {
             std::lock_guard<std::recursive_mutex> lock(mutex);
@@ -211,15 +225,8 @@ long Registry::setValue(RegistryRoot root, std::u16string_view keyPath, std::u16
     if (!key || !valueName) {
         return RegistryStatus::InvalidParameter;
     }
-    long rc = 0;
-    {
-        std::lock_guard<std::recursive_mutex> lock(state_->mutex);
-        rc = state_->db.setValue(root, *key, *valueName, value);
-    }
-    if (rc == RegistryStatus::Success) {
-        state_->scheduleCheck();
-    }
-    return rc;
+    return state_->change(
+        [&](RegistryDatabase& db) { return db.setValue(root, *key, *valueName, value); });
 }
 
 long Registry::queryValue(RegistryRoot root, std::u16string_view keyPath, std::u16string_view name,
@@ -240,15 +247,8 @@ long Registry::deleteValue(RegistryRoot root, std::u16string_view keyPath,
     if (!key || !valueName) {
         return RegistryStatus::InvalidParameter;
     }
-    long rc = 0;
-    {
-        std::lock_guard<std::recursive_mutex> lock(state_->mutex);
-        rc = state_->db.deleteValue(root, *key, *valueName);
-    }
-    if (rc == RegistryStatus::Success) {
-        state_->scheduleCheck();
-    }
-    return rc;
+    return state_->change(
+        [&](RegistryDatabase& db) { return db.deleteValue(root, *key, *valueName); });
 }
 
 Registry::WatchId Registry::watchValue(RegistryRoot root, std::u16string_view keyPath,
