@@ -1,13 +1,13 @@
 #include "app/OVMainWindow.h"
 
-#include "app/OVNotificationCenter.h"
 #include "foundation/OVModuleLoggers.h"
 #include "foundation/OVShell.h"
+#include "foundation/notify/OVNotificationCenter.h"
 #include "platform/loop/MainLoop.h"
 #include "platform/window/Desktop.h"
-#include "ui/OVIntroViewController.h"
 #include "ui/OVScreenStack.h"
 #include "ui/OVViewController.h"
+#include "ui/screens/OVIntroViewController.h"
 
 OVMainWindow::OVMainWindow(platform::Desktop& desktop)
     : platform::Window(&desktop.root(), desktop.workArea(), "Orvella"), desktop_(desktop) {}

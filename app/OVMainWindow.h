@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/window/Window.h"
+#include "resources/OVCommand.h"
 
 #include <functional>
 
@@ -13,7 +14,7 @@ class Desktop;
 // commands go to the current screen, and the exit command closes it.
 class OVMainWindow : public platform::Window {
 public:
-    static constexpr int kExitCommand = 40000; // IDM_EXIT
+    static constexpr int kExitCommand = OVCommand::Exit;
 
     explicit OVMainWindow(platform::Desktop& desktop);
     ~OVMainWindow() override;

@@ -1,7 +1,7 @@
 #include "net/OVDownloader.h"
 
-#include "app/OVNotificationCenter.h"
 #include "foundation/OVModuleLoggers.h"
+#include "foundation/notify/OVNotificationCenter.h"
 #include "net/OVWebServices.h"
 #include "platform/fs/DeviceRoot.h"
 #include "platform/fs/File.h"

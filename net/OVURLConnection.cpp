@@ -1,8 +1,8 @@
 #include "net/OVURLConnection.h"
 
-#include "app/OVNotificationCenter.h"
-#include "app/OVNotificationId.h"
 #include "foundation/OVModuleLoggers.h"
+#include "foundation/notify/OVNotificationCenter.h"
+#include "foundation/notify/OVNotificationId.h"
 #include "platform/fs/DeviceRoot.h"
 #include "platform/fs/File.h"
 #include "platform/http/HttpCookies.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/OVNotificationDelegate.h"
 #include "foundation/OVArguments.h"
 #include "foundation/OVAutoPtr.h"
 #include "foundation/OVObject.h"
 #include "foundation/OVString.h"
+#include "foundation/notify/OVNotificationDelegate.h"
 #include "net/OVURLConnectionDelegate.h"
 
 #include <atomic>

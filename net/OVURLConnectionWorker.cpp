@@ -1,8 +1,8 @@
 // The worker side of the connection layer: the pool of threads, and one exchange.
 
-#include "app/OVNotificationCenter.h"
-#include "app/OVNotificationId.h"
 #include "foundation/OVModuleLoggers.h"
+#include "foundation/notify/OVNotificationCenter.h"
+#include "foundation/notify/OVNotificationId.h"
 #include "net/OVURLConnection.h"
 #include "platform/fs/File.h"
 #include "platform/http/HttpSession.h"

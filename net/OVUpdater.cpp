@@ -1,7 +1,7 @@
 #include "net/OVUpdater.h"
 
-#include "app/OVNotificationCenter.h"
 #include "foundation/OVModuleLoggers.h"
+#include "foundation/notify/OVNotificationCenter.h"
 #include "platform/fs/DeviceRoot.h"
 #include "platform/launch/OpenUri.h"
 #include "platform/text/TextCodec.h"

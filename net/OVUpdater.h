@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/OVNotificationDelegate.h"
 #include "foundation/OVAutoPtr.h"
 #include "foundation/OVString.h"
+#include "foundation/notify/OVNotificationDelegate.h"
 #include "net/OVDownloader.h"
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "net/OVWebServices.h"
 
-#include "app/OVNotificationCenter.h"
 #include "foundation/OVModuleLoggers.h"
+#include "foundation/notify/OVNotificationCenter.h"
 #include "model/OVBaseXMLParser.h"
 #include "net/OVServiceDomains.h"
 #include "platform/http/HttpUrl.h"

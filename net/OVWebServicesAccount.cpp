@@ -1,7 +1,7 @@
 // The account endpoints of OVWebServices: sign-in, token, sign-up, client settings and the
 // explicit-content setting.
-#include "app/OVNotificationId.h"
 #include "foundation/OVModuleLoggers.h"
+#include "foundation/notify/OVNotificationId.h"
 #include "model/OVBaseXMLParser.h"
 #include "model/OVClientSettingsXMLParser.h"
 #include "model/OVSignUpXMLParser.h"

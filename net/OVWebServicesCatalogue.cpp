@@ -1,7 +1,7 @@
 // The catalogue endpoints of OVWebServices: station list, pictures, the three info pages
 // of a track, station descriptions and search.
-#include "app/OVNotificationId.h"
 #include "foundation/OVModuleLoggers.h"
+#include "foundation/notify/OVNotificationId.h"
 #include "model/OVAlbumInfoXMLParser.h"
 #include "model/OVArtistInfoXMLParser.h"
 #include "model/OVSearchResultsXMLParser.h"

@@ -1,7 +1,7 @@
 // The listening-session endpoints of OVWebServices: next track with its advertisement
 // slots, the end-of-listening reports, ratings and the station builder.
-#include "app/OVNotificationId.h"
 #include "foundation/OVModuleLoggers.h"
+#include "foundation/notify/OVNotificationId.h"
 #include "model/OVSearchResultsItemSong.h"
 #include "model/OVStationBuilderXMLParser.h"
 #include "model/OVTrackXMLParser.h"

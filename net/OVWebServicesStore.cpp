@@ -1,8 +1,8 @@
 // The store and support endpoints of OVWebServices: upgrade offers, upgrade and
 // cancellation, and the log upload.
-#include "app/OVNotificationId.h"
 #include "foundation/OVDeviceIdentity.h"
 #include "foundation/OVModuleLoggers.h"
+#include "foundation/notify/OVNotificationId.h"
 #include "model/OVCancelUpgradeResponseXMLParser.h"
 #include "model/OVSubscriptionOffersXMLParser.h"
 #include "model/OVUpgradeResponseXMLParser.h"

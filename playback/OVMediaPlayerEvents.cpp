@@ -1,9 +1,9 @@
 #include "playback/OVMediaPlayerEvents.h"
 
-#include "app/OVNotificationCenter.h"
-#include "app/OVNotificationId.h"
 #include "foundation/OVInteger.h"
 #include "foundation/OVModuleLoggers.h"
+#include "foundation/notify/OVNotificationCenter.h"
+#include "foundation/notify/OVNotificationId.h"
 
 namespace {
 

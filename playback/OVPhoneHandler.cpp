@@ -1,7 +1,7 @@
 #include "playback/OVPhoneHandler.h"
 
-#include "app/OVNotificationCenter.h"
-#include "app/OVNotificationId.h"
+#include "foundation/notify/OVNotificationCenter.h"
+#include "foundation/notify/OVNotificationId.h"
 #include "platform/registry/Registry.h"
 
 namespace {

@@ -1,8 +1,13 @@
 #include "resources/OVResources.h"
 
+#include "resources/OVCommand.h"
 #include "resources/OVResourceData.h"
+#include "resources/OVResourceId.h"
 
 namespace {
+
+namespace C = OVCommand;
+namespace R = OVResourceId;
 
 struct StringEntry {
     int id;
@@ -16,11 +21,32 @@ constexpr StringEntry kStrings[] = {
 };
 
 constexpr OVResources::SoftKeyBar kBars[] = {
-    {131, {3, 40000}, {}},          {132, {7, 40001}, {}},          {133, {5, 40006}, {8, 40001}},
-    {134, {4, 40003}, {5, 40004}},  {135, {7, 40001}, {6, 40007}},  {136, {9, 40001}, {8, 40002}},
-    {137, {10, 40001}, {6, 40007}}, {138, {11, 40009}, {6, 40007}}, {139, {12, 40010}, {6, 40007}},
-    {140, {4, 40011}, {6, 40007}},  {141, {4, 40012}, {6, 40007}},  {142, {4, 40013}, {6, 40007}},
-    {143, {8, 40023}, {6, 40007}},  {144, {4, 40035}, {6, 40007}},
+    {R::BarExit, {R::StrExit, C::Exit}, {}},
+    {R::BarBack, {R::StrBack, C::Back}, {}},
+    {R::BarCreateCancel, {R::StrCreateAccount, C::CreateAccount}, {R::StrCancel, C::Back}},
+    {R::BarSignInCreate, {R::StrSignIn, C::SignIn}, {R::StrCreateAccount, C::ShowCreateAccount}},
+    {R::BarBackSettings, {R::StrBack, C::Back}, {R::StrSettings, C::ShowSettings}},
+    {R::BarTryAgainCancel, {R::StrTryAgain, C::Back}, {R::StrCancel, C::CancelTwoLevels}},
+    {R::BarNowPlayingSettings, {R::StrNowPlaying, C::Back}, {R::StrSettings, C::ShowSettings}},
+    {R::BarStationsSettings,
+     {R::StrStations, C::ShowCategories},
+     {R::StrSettings, C::ShowSettings}},
+    {R::BarChooseStationSettings,
+     {R::StrChooseStation, C::ShowCategoriesReplacingMessage},
+     {R::StrSettings, C::ShowSettings}},
+    {R::BarSignInAgainSettings, {R::StrSignIn, C::SignInAgain}, {R::StrSettings, C::ShowSettings}},
+    {R::BarSignInTrackLimit,
+     {R::StrSignIn, C::SignOutAfterTrackLimit},
+     {R::StrSettings, C::ShowSettings}},
+    {R::BarSignInTimeLimit,
+     {R::StrSignIn, C::SignOutAfterTimeLimit},
+     {R::StrSettings, C::ShowSettings}},
+    {R::BarCancelRatingSettings,
+     {R::StrCancel, C::RefreshRating},
+     {R::StrSettings, C::ShowSettings}},
+    {R::BarSignInTokenSettings,
+     {R::StrSignIn, C::SignOutAfterTokenFailure},
+     {R::StrSettings, C::ShowSettings}},
 };
 
 } // namespace

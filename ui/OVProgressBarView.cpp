@@ -1,5 +1,7 @@
 #include "ui/OVProgressBarView.h"
 
+#include "resources/OVResourceId.h"
+
 #include "platform/window/Window.h"
 
 #include <cmath>
@@ -22,9 +24,9 @@ OVProgressBarView::OVProgressBarView(platform::Window* parent, const platform::R
     : window_(std::make_unique<BarWindow>(parent, rect, id, this)) {
     clean_.create(rect.width, rect.height, 0);
     clean_.copyFrom(screen, rect, 0, 0);
-    OVAutoPtr<OVImage> track = OVImage::fromResource(189);
+    OVAutoPtr<OVImage> track = OVImage::fromResource(OVResourceId::ProgressTrack);
     clean_.drawImage(track.get(), {0, 0, rect.width, rect.height});
-    fill_ = OVImage::fromResource(190);
+    fill_ = OVImage::fromResource(OVResourceId::ProgressFill);
     current_.create(rect.width, rect.height, 0);
     current_.copyFrom(clean_, {0, 0, rect.width, rect.height}, 0, 0);
 }

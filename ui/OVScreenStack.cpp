@@ -1,8 +1,8 @@
 #include "ui/OVScreenStack.h"
 
-#include "app/OVNotificationCenter.h"
-#include "app/OVNotificationId.h"
 #include "foundation/OVInteger.h"
+#include "foundation/notify/OVNotificationCenter.h"
+#include "foundation/notify/OVNotificationId.h"
 #include "ui/OVScreenWindow.h"
 
 #include <algorithm>

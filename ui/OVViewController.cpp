@@ -1,10 +1,10 @@
 #include "ui/OVViewController.h"
 
-#include "app/OVNotificationCenter.h"
-#include "app/OVNotificationId.h"
 #include "foundation/OVDeviceIdentity.h"
 #include "foundation/OVInteger.h"
 #include "foundation/OVShell.h"
+#include "foundation/notify/OVNotificationCenter.h"
+#include "foundation/notify/OVNotificationId.h"
 #include "platform/text/TextCodec.h"
 #include "platform/window/Button.h"
 #include "platform/window/Desktop.h"
@@ -12,6 +12,8 @@
 #include "platform/window/Keys.h"
 #include "platform/window/ListView.h"
 #include "platform/window/MenuBar.h"
+#include "resources/OVCommand.h"
+#include "resources/OVResourceId.h"
 #include "ui/OVButtonLooks.h"
 #include "ui/OVGridView.h"
 #include "ui/OVHTMLView.h"
@@ -155,7 +157,7 @@ void OVViewController::focusInitialControl() {
 void OVViewController::drawBackground() {
     platform::Size size = clientSize();
     surface_.create(size.width, size.height, 0);
-    OVAutoPtr<OVImage> image = OVImage::fromResource(145);
+    OVAutoPtr<OVImage> image = OVImage::fromResource(OVResourceId::ScreenTop);
     if (image) {
         surface_.drawImage(image.get(),
                            {0, 0, int(image->width() * scale_), int(image->height() * scale_)});
@@ -260,7 +262,7 @@ bool OVViewController::routeCommand(int id, int code, platform::Window* control)
 
 bool OVViewController::command(int id, int code, platform::Window*) {
     int commandId = 0;
-    if (id < 40000) {
+    if (id < OVCommand::First) {
         if (code != platform::CodeClicked) {
             return false;
         }
@@ -272,7 +274,7 @@ bool OVViewController::command(int id, int code, platform::Window*) {
     } else {
         commandId = id;
     }
-    if (commandId < 40000) {
+    if (commandId < OVCommand::First) {
         return false;
     }
     postCommand(commandId);

@@ -1,6 +1,8 @@
 // Creating, placing and drawing the controls of a screen's table.
 #include "ui/OVViewController.h"
 
+#include "resources/OVResourceId.h"
+
 #include "platform/text/TextCodec.h"
 #include "platform/window/Button.h"
 #include "platform/window/Edit.h"
@@ -66,7 +68,7 @@ void OVViewController::createControls() {
     margins_[0] = margins_[2] = int(24 * scale_);
     margins_[1] = margins_[3] = int(13 * scale_);
     int inset = int(8 * scale_);
-    frameImage_ = OVImage::fromResource(161);
+    frameImage_ = OVImage::fromResource(OVResourceId::EditFrame);
     for (size_t i = 0; i < size_t(controlCount_) && i < controls_.size(); ++i) {
         OVControlDescriptor& d = controls_[i];
         if (d.id == 0) {
@@ -259,11 +261,11 @@ void OVViewController::createList(OVControlDescriptor& d, platform::Size client)
     int height = rowHeight(d.id);
     if (!rowSurface_) {
         rowSurface_ = OVMake<OVSurface>(client.width, height, 0xFFFFFF);
-        OVAutoPtr<OVImage> row = OVImage::fromResource(162);
+        OVAutoPtr<OVImage> row = OVImage::fromResource(OVResourceId::ListRow);
         rowSurface_->drawImage(row.get(), {0, 0, client.width, height});
         selectedRowSurface_ = OVMake<OVSurface>(client.width, height, 0);
         selectedRowSurface_->copyFrom(*rowSurface_, {0, 0, client.width, height}, 0, 0);
-        OVAutoPtr<OVImage> selected = OVImage::fromResource(163);
+        OVAutoPtr<OVImage> selected = OVImage::fromResource(OVResourceId::ListRowSelected);
         selectedRowSurface_->drawImage(selected.get(), {0, 2, client.width, height - 6});
     }
     layoutControl(d, client);

@@ -1,9 +1,9 @@
 // CPU time of playing a 30 s Ogg Vorbis stream to its end: the client's player beside
 // gst-launch-1.0's playbin on the same stream, with the same sink, in the same run. Both
 // keep real time (the sink syncs to the clock), so each run takes about 30 s of wall time.
-#include "app/OVNotificationCenter.h"
-#include "app/OVNotificationDelegate.h"
 #include "foundation/OVInteger.h"
+#include "foundation/notify/OVNotificationCenter.h"
+#include "foundation/notify/OVNotificationDelegate.h"
 #include "platform/loop/MainLoop.h"
 #include "playback/OVMediaPlayer.h"
 #include "tests/support/audio/TestAudio.h"

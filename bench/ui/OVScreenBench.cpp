@@ -1,12 +1,12 @@
 // A full message screen made and drawn, and one slide step, each beside a bare cairo copy
 // of a picture of the same size (480 x 748) in the same run.
-#include "app/OVNotificationCenter.h"
+#include "foundation/notify/OVNotificationCenter.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/window/Window.h"
-#include "ui/OVIntroViewController.h"
-#include "ui/OVMessageViewController.h"
 #include "ui/OVScreenStack.h"
+#include "ui/screens/OVIntroViewController.h"
+#include "ui/screens/OVMessageViewController.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 
 // A web-service client talking to a real orvella-service, with an observer that records
 // every notification of the endpoint groups as the main loop delivers it.
-#include "app/OVNotificationCenter.h"
-#include "app/OVNotificationDelegate.h"
+#include "foundation/notify/OVNotificationCenter.h"
+#include "foundation/notify/OVNotificationDelegate.h"
 #include "model/OVAccountState.h"
 #include "net/OVServiceDomains.h"
 #include "net/OVURLConnection.h"

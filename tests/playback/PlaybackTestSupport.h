@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/OVNotificationCenter.h"
-#include "app/OVNotificationDelegate.h"
 #include "foundation/OVInteger.h"
 #include "foundation/OVLog.h"
 #include "foundation/OVLogFile.h"
 #include "foundation/OVString.h"
+#include "foundation/notify/OVNotificationCenter.h"
+#include "foundation/notify/OVNotificationDelegate.h"
 
 #include <unistd.h>
 

@@ -2,8 +2,8 @@
 
 #include "platform/window/Button.h"
 #include "platform/window/Keys.h"
-#include "ui/OVIntroViewController.h"
-#include "ui/OVMessageViewController.h"
+#include "ui/screens/OVIntroViewController.h"
+#include "ui/screens/OVMessageViewController.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "UIFixture.h"
 
-#include "ui/OVIntroViewController.h"
 #include "ui/OVScreenStack.h"
+#include "ui/screens/OVIntroViewController.h"
 
 namespace {
 

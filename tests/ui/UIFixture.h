@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/OVNotificationCenter.h"
-#include "app/OVNotificationDelegate.h"
-#include "app/OVNotificationId.h"
 #include "foundation/OVInteger.h"
+#include "foundation/notify/OVNotificationCenter.h"
+#include "foundation/notify/OVNotificationDelegate.h"
+#include "foundation/notify/OVNotificationId.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/loop/MainLoop.h"
 #include "platform/window/Window.h"

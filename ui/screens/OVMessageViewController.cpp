@@ -1,4 +1,6 @@
-#include "ui/OVMessageViewController.h"
+#include "ui/screens/OVMessageViewController.h"
+
+#include "resources/OVResourceId.h"
 
 namespace {
 
@@ -48,7 +50,7 @@ const OVControlDescriptor kMessageControls[] = {
      .fontSize = 8,
      .fontWeight = 700,
      .textColor = kWhite,
-     .imageId = 149,
+     .imageId = OVResourceId::ButtonLook,
      .y = 20,
      .hAlign = 0,
      .vAlign = 1,
@@ -59,7 +61,7 @@ const OVControlDescriptor kMessageControls[] = {
      .fontSize = 8,
      .fontWeight = 700,
      .textColor = kWhite,
-     .imageId = 149,
+     .imageId = OVResourceId::ButtonLook,
      .y = 20,
      .hAlign = 0,
      .vAlign = 1,
@@ -68,7 +70,7 @@ const OVControlDescriptor kMessageControls[] = {
     {.id = 1005,
      .kind = OVControlAnimation,
      .fontFace = -1,
-     .imageId = 192,
+     .imageId = OVResourceId::BusyAnimation,
      .y = 14,
      .hAlign = 0,
      .vAlign = 2,
@@ -134,6 +136,6 @@ OVMessageViewController::OVMessageViewController(const OVString* title, const OV
 void OVMessageViewController::drawBackground() {
     OVViewController::drawBackground();
     if (controlCount_ > 0 && controls_[size_t(controlCount_ - 1)].id == 1005) {
-        drawBackgroundImage(146);
+        drawBackgroundImage(OVResourceId::LogoLarge);
     }
 }

@@ -1,4 +1,4 @@
-#include "app/OVNotificationCenter.h"
+#include "foundation/notify/OVNotificationCenter.h"
 
 #include "foundation/OVModuleLoggers.h"
 #include "foundation/OVString.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/OVNotificationDelegate.h"
-#include "app/OVNotificationId.h"
 #include "foundation/OVAutoPtr.h"
 #include "foundation/OVObject.h"
+#include "foundation/notify/OVNotificationDelegate.h"
+#include "foundation/notify/OVNotificationId.h"
 
 #include <cstdint>
 #include <deque>

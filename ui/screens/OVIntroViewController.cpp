@@ -1,8 +1,10 @@
-#include "ui/OVIntroViewController.h"
+#include "ui/screens/OVIntroViewController.h"
+
+#include "resources/OVResourceId.h"
 
 OVIntroViewController::OVIntroViewController() : OVViewController(nullptr, 0, 131) {}
 
 void OVIntroViewController::drawBackground() {
     OVViewController::drawBackground();
-    drawBackgroundImage(146);
+    drawBackgroundImage(OVResourceId::LogoLarge);
 }

@@ -1,8 +1,8 @@
 // Hand-overs from a worker thread to the main loop: the notification centre (queue,
 // wake-up, dispatch pass, handler walk) beside bare GLib invocations doing the same number
 // of hand-overs in the same run.
-#include "app/OVNotificationCenter.h"
 #include "foundation/OVInteger.h"
+#include "foundation/notify/OVNotificationCenter.h"
 #include "platform/loop/MainLoop.h"
 
 #include <benchmark/benchmark.h>

@@ -1,4 +1,4 @@
-#include "app/OVNotificationId.h"
+#include "foundation/notify/OVNotificationId.h"
 
 namespace {
 
