@@ -272,11 +272,22 @@ TEST_F(StoreScreenTest, AnEmbeddedPageTextShowsWithWorkingLinks) {
     EXPECT_EQ(view()->currentURL(), nullptr);
     screen->setPageText(
         str(u"<html><body><h1>Carrier offer</h1><p><a href=\"http://ovua/doClose\">Close</a></p>"
-            u"</body></html>")
+            u"<p><a href=\"http://ovua/doSomething?x=1\">Odd</a></p>"
+            u"<p><a href=\"http://ovua/doCancel?a=1&amp;b\">Broken</a></p></body></html>")
             .get());
-    EXPECT_EQ(view()->text(), "Carrier offer\nClose");
+    EXPECT_EQ(view()->text(), "Carrier offer\nClose\nOdd\nBroken");
     ASSERT_TRUE(tapLink("Close"));
     EXPECT_EQ(outcomes.drain(), std::vector<std::string>{"command 40001"});
+    // Private links that are not handled go nowhere: nothing is posted and nothing loaded.
+    service().clearRequests();
+    ASSERT_TRUE(tapLink("Odd"));
+    ASSERT_TRUE(tapLink("Broken"));
+    settle();
+    EXPECT_TRUE(outcomes.drain().empty());
+    EXPECT_EQ(view()->currentURL(), nullptr);
+    EXPECT_FALSE(view()->loading());
+    EXPECT_EQ(view()->text(), "Carrier offer\nClose\nOdd\nBroken");
+    EXPECT_TRUE(service().requests().empty());
 }
 
 TEST_F(StoreScreenTest, AnAddressGivenBeforeTheScreenIsUpIsShownWhenItComesUp) {
