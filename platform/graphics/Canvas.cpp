@@ -193,6 +193,12 @@ void Canvas::drawTextInRect(std::string_view utf8, const Font* font, Rgb colour,
     pango_layout_set_width(layout, r.width * PANGO_SCALE);
     if (wrap) {
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        // Text taller than its rectangle ends in an ellipsis on the last line that fits,
+        // instead of a line cut through the middle by the clip.
+        if (r.height > 0) {
+            pango_layout_set_height(layout, r.height * PANGO_SCALE);
+            pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+        }
     } else {
         pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
         pango_layout_set_single_paragraph_mode(layout, true);

@@ -64,6 +64,25 @@ TEST(CanvasTest, TextIsDrawnInItsColour) {
     EXPECT_GT(gold, 20);
 }
 
+TEST(CanvasTest, WrappedTextTallerThanItsRectangleEndsOnAWholeLine) {
+    const Font* font = Font::get("Tahoma", 7, 400);
+    ASSERT_NE(font, nullptr);
+    const int line = font->lineHeight();
+    // Room for two and a half lines: the third line must not show its top half.
+    Canvas c(140, line * 5 / 2, 0x000000);
+    c.drawTextInRect("Artist Mix: The Crimson Rivers and friends of theirs", font, 0xFFFFFF,
+                     {0, 0, 140, line * 5 / 2}, TextAlign::Centre, true);
+    int inFirstLines = 0;
+    int belowThem = 0;
+    for (int y = 0; y < c.height(); ++y) {
+        for (int x = 0; x < c.width(); ++x) {
+            (y < 2 * line ? inFirstLines : belowThem) += c.pixel(x, y) != 0;
+        }
+    }
+    EXPECT_GT(inFirstLines, 50);
+    EXPECT_EQ(belowThem, 0);
+}
+
 TEST(FontTest, CachedPerFaceSizeAndWeight) {
     const Font* a = Font::get("Tahoma", 8, 700);
     EXPECT_EQ(a, Font::get("Tahoma", 8, 700));
