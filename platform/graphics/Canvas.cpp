@@ -149,19 +149,27 @@ void Canvas::drawPicturePart(const Picture& picture, const Rect& src, const Rect
     if (cr_ == nullptr || frameSurface == nullptr || src.empty() || dst.empty()) {
         return;
     }
+    // The part is its own source, so that the padding below repeats the part's own edge
+    // pixels: a one-pixel row or column of a frame stretches without fading into its
+    // neighbours, and a part away from the picture's corner lands inside its target.
+    cairo_surface_t* part =
+        cairo_surface_create_for_rectangle(frameSurface, src.x, src.y, src.width, src.height);
+    if (cairo_surface_status(part) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(part);
+        return;
+    }
     cairo_save(cr_);
     cairo_rectangle(cr_, dst.x, dst.y, dst.width, dst.height);
     cairo_clip(cr_);
     cairo_translate(cr_, dst.x, dst.y);
     cairo_scale(cr_, double(dst.width) / src.width, double(dst.height) / src.height);
-    cairo_set_source_surface(cr_, frameSurface, -src.x, -src.y);
-    // Pad so that stretching a one-pixel row or column of a frame does not fade at its
-    // ends.
+    cairo_set_source_surface(cr_, part, 0, 0);
     cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
     cairo_set_operator(cr_, picture.hasAlpha() ? CAIRO_OPERATOR_OVER : CAIRO_OPERATOR_SOURCE);
-    cairo_rectangle(cr_, src.x, src.y, src.width, src.height);
+    cairo_rectangle(cr_, 0, 0, src.width, src.height);
     cairo_fill(cr_);
     cairo_restore(cr_);
+    cairo_surface_destroy(part);
 }
 
 void Canvas::drawText(std::string_view utf8, const Font* font, Rgb colour, int x, int y) {
@@ -200,7 +208,9 @@ void Canvas::drawTextInRect(std::string_view utf8, const Font* font, Rgb colour,
             pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
         }
     } else {
-        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
+        // One line: a layout of fixed width would otherwise wrap, and the clip would show
+        // the first words with nothing to say that more was cut.
+        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
         pango_layout_set_single_paragraph_mode(layout, true);
     }
     pango_layout_set_alignment(layout, align == TextAlign::Centre  ? PANGO_ALIGN_CENTER
