@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace platform;
@@ -16,7 +18,10 @@ using namespace platform;
 namespace {
 
 std::vector<uint8_t> pngBytesOf(const Canvas& canvas) {
-    auto path = std::filesystem::temp_directory_path() / "orvella-canvas-test.png";
+    // One file per process: ctest runs the cases of this program side by side, and a
+    // shared name let one case read (or lose) another's half-written picture.
+    auto path = std::filesystem::temp_directory_path() /
+                ("orvella-canvas-test-" + std::to_string(::getpid()) + ".png");
     EXPECT_TRUE(canvas.writePng(path));
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
