@@ -12,7 +12,8 @@ build="${1:-$top/build}"
 CC="${CC:-gcc}" CXX="${CXX:-g++}" "$top/scripts/build.sh" "$build"
 
 shots="$build/test-output/screenshots"
-rm -rf "$shots"
+mkdir -p "$shots"
+rm -f "$shots"/*.png
 # Every test under tests/ui draws screens: the framework's message and intro screens and
 # one program per screen.
 (cd "$build/tests/ui" && ctest -j "${ORVELLA_JOBS:-2}" --output-on-failure >/dev/null) || {

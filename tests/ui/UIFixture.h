@@ -64,10 +64,14 @@ public:
     ScreenHost(const ScreenHost&) = delete;
     ScreenHost& operator=(const ScreenHost&) = delete;
 
-    // Where screenshots go: the test output folder (the test main always sets it).
+    // Where screenshots go: the test output folder (the test main always sets it). The
+    // folder is made here, since whichever test runs first in a fresh build must not fail
+    // for want of it.
     static std::filesystem::path outputPath(const std::string& name) {
         const char* dir = std::getenv("ORVELLA_TEST_OUTPUT_DIR");
         std::filesystem::path base = dir != nullptr ? dir : std::filesystem::temp_directory_path();
+        std::error_code ignored;
+        std::filesystem::create_directories(base / "screenshots", ignored);
         return base / "screenshots" / name;
     }
 
