@@ -77,7 +77,7 @@ bool DeadlineStream::awaitRequest(bool first) {
     if (!first) {
         requestStart = Clock::now();
     }
-    if (ssl && SSL_pending(ssl) > 0) {
+    if (ssl && SSL_has_pending(ssl) == 1) {
         return true;
     }
     const auto until = std::min(readDeadline(), Clock::now() + limits.idle);
@@ -104,7 +104,7 @@ void DeadlineStream::serve(std::size_t maximumRequests, const Process& process) 
 }
 
 bool DeadlineStream::is_readable() const {
-    return (ssl && SSL_pending(ssl) > 0) || wait(POLLIN, readDeadline(), requestStart);
+    return (ssl && SSL_has_pending(ssl) == 1) || wait(POLLIN, readDeadline(), requestStart);
 }
 
 bool DeadlineStream::is_writable() const {
