@@ -71,14 +71,14 @@ bool AdminHandlers::applySettings(const nlohmann::json& json, RuntimeSettings& s
             const std::string key = item.key();
             const nlohmann::json& value = item.value();
             auto count = [&value, &key]() {
-                int n = value.get<int>();
+                int n = AdminJson::integer(value, key);
                 if (n < 0) {
                     throw std::invalid_argument(key + " must not be negative");
                 }
                 return n;
             };
             if (key == "tokenLifetimeSeconds") {
-                s.tokenLifetimeSeconds = value.get<int>();
+                s.tokenLifetimeSeconds = AdminJson::integer(value, key);
             } else if (key == "freeTrackLimit") {
                 s.freeTrackLimit = count();
             } else if (key == "freeDailySeconds") {
@@ -216,7 +216,7 @@ bool AdminHandlers::handle(const ServiceRequest& request, ServiceResponse& respo
         try {
             account.username = body.at("username").get<std::string>();
             account.password = body.at("password").get<std::string>();
-            account.tier = body.value("tier", 1);
+            account.tier = AdminJson::integer(body, "tier", 1);
             account.explicitContent = body.value("explicit", false);
             account.onHold = body.value("onHold", false);
         } catch (const std::exception& e) {

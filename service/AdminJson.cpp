@@ -3,6 +3,9 @@
 #include "service/HeaderText.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
 
 namespace service {
 
@@ -51,6 +54,27 @@ std::optional<nlohmann::json> AdminJson::parse(std::string_view text, std::strin
         return std::nullopt;
     }
     return document;
+}
+
+int AdminJson::integer(const nlohmann::json& value, const std::string& key) {
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<std::uint64_t>();
+        if (number <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
+            return static_cast<int>(number);
+        }
+    } else if (value.is_number_integer()) {
+        const auto number = value.get<std::int64_t>();
+        if (number >= std::numeric_limits<int>::min() &&
+            number <= std::numeric_limits<int>::max()) {
+            return static_cast<int>(number);
+        }
+    }
+    throw std::invalid_argument(key + " must be a whole number within the int range");
+}
+
+int AdminJson::integer(const nlohmann::json& object, const std::string& key, int fallback) {
+    auto it = object.find(key);
+    return it == object.end() ? fallback : integer(*it, key);
 }
 
 bool AdminJson::isJsonType(std::string_view contentType) {

@@ -23,6 +23,13 @@ public:
     // stops counting once `limit` is passed. Brackets inside strings do not count.
     static int depth(std::string_view text, int limit);
 
+    // `value` as an int: a JSON integer within the int range; anything else (a fraction, a
+    // number too large, a string) throws std::invalid_argument naming `key`. The JSON
+    // library's own conversion would cast an out-of-range number, which is undefined.
+    static int integer(const nlohmann::json& value, const std::string& key);
+    // The int under `key` of an object, or `fallback` when the key is absent.
+    static int integer(const nlohmann::json& object, const std::string& key, int fallback);
+
     // True for "application/json", with or without parameters, in any letter case.
     static bool isJsonType(std::string_view contentType);
 };

@@ -47,6 +47,10 @@ std::optional<long long> ServiceContext::number(const std::string& text) {
 
 std::optional<long long> ServiceContext::numberIn(const std::string& text, long long lowest,
                                                   long long highest) {
+    // A count that cannot be negative carries no sign at all ("-0" is malformed too).
+    if (lowest >= 0 && !text.empty() && text.front() == '-') {
+        return std::nullopt;
+    }
     auto value = number(text);
     if (!value || *value < lowest || *value > highest) {
         return std::nullopt;

@@ -116,6 +116,12 @@ TEST_F(AdminHandlersTest, ConfigurationAndResetRoundTrip) {
         {"POST", "/admin/faults", "{\"status\": 500}", 400},
         {"POST", "/admin/faults", "{\"path\": \"x\", \"host\": \"elsewhere\"}", 400},
         {"GET", "/admin/nothing", "", 404},
+        {"POST", "/admin/faults", R"({"path": "x", "code": 6000000000000000000000000000})", 400},
+        {"POST", "/admin/faults", R"({"path": "x", "delayMs": 1.5})", 400},
+        {"POST", "/admin/config", R"({"skipLimit": 1e30})", 400},
+        {"POST", "/admin/config", R"({"tokenLifetimeSeconds": 4294967296})", 400},
+        {"POST", "/admin/accounts", R"({"username": "a@b.c", "password": "x", "tier": -1e20})",
+         400},
     };
     for (const auto& c : refused) {
         EXPECT_EQ(service.admin(c.method, c.path, c.body).status, c.status)

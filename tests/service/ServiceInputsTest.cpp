@@ -50,6 +50,18 @@ TEST(AdminJsonTest, NestingIsLimitedBeforeTheDocumentIsBuilt) {
     EXPECT_EQ(AdminJson::depth("]]]]", 100), 0) << "stray closers never go negative";
 }
 
+TEST(AdminJsonTest, IntegersOnlyWithinTheIntRange) {
+    auto json = nlohmann::json::parse(
+        R"({"small": -7, "big": 2147483647, "over": 2147483648, "under": -2147483649,
+            "huge": 6e27, "fraction": 1.5, "text": "5", "flag": true})");
+    EXPECT_EQ(AdminJson::integer(json, "small", 0), -7);
+    EXPECT_EQ(AdminJson::integer(json, "big", 0), 2147483647);
+    EXPECT_EQ(AdminJson::integer(json, "absent", 42), 42);
+    for (const char* key : {"over", "under", "huge", "fraction", "text", "flag"}) {
+        EXPECT_THROW(AdminJson::integer(json, key, 0), std::invalid_argument) << key;
+    }
+}
+
 TEST(AdminJsonTest, ContentTypeIsJsonOnly) {
     for (const char* yes :
          {"application/json", "Application/JSON; charset=utf-8", " application/json ;x=1"}) {
@@ -118,11 +130,17 @@ TEST(ReportedNumbersTest, OnlyWholeNumbersInRange) {
     struct Case {
         const char* text;
         bool ok;
-    } cases[] = {{"0", true},           {"86400", true},
-                 {"86401", false},      {"-1", false},
-                 {"4294967196", false}, {"+5", false},
-                 {"5 ", false},         {"0x10", false},
-                 {"", false},           {"9999999999999999999999", false}};
+    } cases[] = {{"-0", false},
+                 {"0", true},
+                 {"86400", true},
+                 {"86401", false},
+                 {"-1", false},
+                 {"4294967196", false},
+                 {"+5", false},
+                 {"5 ", false},
+                 {"0x10", false},
+                 {"", false},
+                 {"9999999999999999999999", false}};
     for (const auto& c : cases) {
         EXPECT_EQ(service::ServiceContext::numberIn(c.text, 0, 86400).has_value(), c.ok) << c.text;
     }
