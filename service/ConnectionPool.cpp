@@ -5,6 +5,7 @@ namespace service {
 namespace {
 
 thread_local bool refusingHere = false;
+thread_local std::chrono::steady_clock::time_point jobQueuedAt;
 
 } // namespace
 
@@ -22,11 +23,15 @@ bool ConnectionPool::refusing() {
     return refusingHere;
 }
 
+std::chrono::steady_clock::time_point ConnectionPool::acceptedAt() {
+    return jobQueuedAt;
+}
+
 void ConnectionPool::enqueue(std::function<void()> job) {
     {
         std::lock_guard lock(mutex);
         if (!stopping && jobs.size() < maximumWaiting) {
-            jobs.push_back(std::move(job));
+            jobs.push_back(Job{std::move(job), std::chrono::steady_clock::now()});
             waitingJobs = jobs.size();
             wake.notify_one();
             return;
@@ -35,6 +40,7 @@ void ConnectionPool::enqueue(std::function<void()> job) {
     // The job owns the accepted socket and closes it; run it here in refusing mode so
     // that nothing leaks and the client learns at once.
     refusingHere = true;
+    jobQueuedAt = std::chrono::steady_clock::now();
     job();
     refusingHere = false;
 }
@@ -58,7 +64,7 @@ void ConnectionPool::shutdown() {
 
 void ConnectionPool::work() {
     while (true) {
-        std::function<void()> job;
+        Job job;
         {
             std::unique_lock lock(mutex);
             wake.wait(lock, [this] { return stopping || !jobs.empty(); });
@@ -69,7 +75,8 @@ void ConnectionPool::work() {
             jobs.pop_front();
             waitingJobs = jobs.size();
         }
-        job();
+        jobQueuedAt = job.queuedAt;
+        job.run();
     }
 }
 

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -32,6 +33,8 @@ public:
     // True on the accepting thread while it runs a job itself because the queue is full:
     // the job is to close its connection without serving it.
     static bool refusing();
+    // On a worker: when the job it runs was queued, i.e. when its connection was accepted.
+    static std::chrono::steady_clock::time_point acceptedAt();
 
 private:
     void work();
@@ -39,7 +42,11 @@ private:
     const std::size_t maximumWaiting;
     std::mutex mutex;
     std::condition_variable wake;
-    std::deque<std::function<void()>> jobs;
+    struct Job {
+        std::function<void()> run;
+        std::chrono::steady_clock::time_point queuedAt;
+    };
+    std::deque<Job> jobs;
     std::atomic<std::size_t> waitingJobs{0};
     bool stopping = false;
     std::vector<std::thread> threads;

@@ -90,7 +90,9 @@ bool DeadlineStream::awaitRequest(bool first) {
 }
 
 void DeadlineStream::serve(std::size_t maximumRequests, const Process& process) {
-    requestStart = Clock::now();
+    // The first request's time runs from the accept: while it waited for a worker its
+    // client could send everything, so a crowded pool cuts a slow one at its first wait.
+    requestStart = pool ? ConnectionPool::acceptedAt() : Clock::now();
     bool ok = !ssl || handshake();
     for (std::size_t count = maximumRequests;
          ok && count > 0 && awaitRequest(count == maximumRequests); --count) {

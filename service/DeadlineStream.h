@@ -33,7 +33,8 @@ public:
                    const std::atomic<int>& listener);
 
     // Serves up to `maximumRequests` requests on the connection (keep-alive), then shuts
-    // the connection down; the caller closes the socket.
+    // the connection down; the caller closes the socket. Runs on a worker of `pool` (when
+    // given), whose accept time starts the first request's deadline.
     void serve(std::size_t maximumRequests, const Process& process);
 
     bool is_readable() const override;

@@ -115,21 +115,26 @@ protected:
 };
 
 TEST_F(ServiceLimitsTest, SlowClientsDoNotStarveAnOrdinaryRequest) {
+    const std::string head = "GET / HTTP/1.1\r\nHost: www.orvella.localhost\r\nX-Slow: ";
+    const std::string hello("\x16\x03\x01\x02\x00\x01", 6);
     struct Case {
         const char* name;
         bool https;
         std::string opening; // what each slow client sends before trickling
+        int clients;
     } cases[] = {
-        {"HTTP request head", false, "GET / HTTP/1.1\r\nHost: www.orvella.localhost\r\nX-Slow: "},
-        {"TLS handshake", true, std::string("\x16\x03\x01\x02\x00\x01", 6)},
+        {"HTTP request head", false, head, 24},
+        {"TLS handshake", true, hello, 24},
+        {"HTTP request head, four times the workers", false, head, 64},
     };
     for (const auto& c : cases) {
         const int port = c.https ? service.httpsPort() : service.httpPort();
-        SlowClients slow(port, 24, c.opening, std::chrono::seconds(8));
+        SlowClients slow(port, c.clients, c.opening, std::chrono::seconds(8));
         std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // let them take workers
         auto [status, seconds] = ordinaryRequest(c.https);
         std::cout << c.name << ": ordinary request answered " << status << " after " << seconds
-                  << " s beside 24 slow clients (" << slow.connections() << " connections)\n";
+                  << " s beside " << c.clients << " slow clients (" << slow.connections()
+                  << " connections)\n";
         EXPECT_EQ(status, 200) << c.name << ": not answered within 5 s";
     }
 }
