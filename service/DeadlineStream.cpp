@@ -81,7 +81,10 @@ bool DeadlineStream::awaitRequest(bool first) {
         return true;
     }
     const auto until = std::min(readDeadline(), Clock::now() + limits.idle);
-    if (!wait(POLLIN, until, requestStart)) {
+    // An idle kept-alive connection has nothing in flight: it gives its worker up as soon
+    // as others wait (its client simply connects again).
+    const auto since = first ? requestStart : requestStart - limits.crowdedGrace;
+    if (!wait(POLLIN, until, since)) {
         return false;
     }
     // A peer that has hung up is readable too; only real bytes start a request.

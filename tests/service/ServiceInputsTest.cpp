@@ -3,6 +3,7 @@
 #include "service/AdminJson.h"
 #include "service/AudioSynth.h"
 #include "service/ByteRange.h"
+#include "service/ConnectionPool.h"
 #include "service/HostName.h"
 #include "service/LogRedaction.h"
 #include "service/MediaHandlers.h"
@@ -11,7 +12,10 @@
 #include "service/ServiceContext.h"
 #include "service/ServiceDatabase.h"
 
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -243,6 +247,44 @@ TEST(PictureCacheTest, StationPicturesOfEveryNameDoNotGrowTheCache) {
     EXPECT_LE(media.cachedPictures(), service::PictureCache::defaultCapacity);
     database.reset();
     std::filesystem::remove_all(folder);
+}
+
+TEST(ConnectionPoolTest, AFullQueueRefusesOnTheAcceptingThread) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool release = false;
+    int served = 0;
+    std::vector<bool> refusedHere;
+    {
+        service::ConnectionPool pool(1, 1);
+        auto job = [&] {
+            if (service::ConnectionPool::refusing()) {
+                refusedHere.push_back(true); // runs on this thread: no lock needed
+                return;
+            }
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return release; });
+            ++served;
+        };
+        EXPECT_FALSE(pool.crowded());
+        pool.enqueue(job); // taken by the one worker, which blocks
+        for (int i = 0; i < 2000 && pool.crowded(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_FALSE(pool.crowded()) << "the worker took the first job";
+        pool.enqueue(job); // waits: the queue is now full
+        EXPECT_TRUE(pool.crowded());
+        pool.enqueue(job); // no room: refused at once, here
+        EXPECT_EQ(refusedHere.size(), 1u);
+        EXPECT_FALSE(service::ConnectionPool::refusing()) << "only while the refused job runs";
+        {
+            std::lock_guard lock(mutex);
+            release = true;
+        }
+        changed.notify_all();
+        pool.shutdown(); // serves what waits, then joins
+    }
+    EXPECT_EQ(served, 2);
 }
 
 } // namespace
