@@ -96,13 +96,14 @@ void DeadlineStream::serve(std::size_t maximumRequests, const Process& process) 
     // The first request's time runs from the accept: while it waited for a worker its
     // client could send everything, so a crowded pool cuts a slow one at its first wait.
     requestStart = pool ? ConnectionPool::acceptedAt() : Clock::now();
-    bool ok = !ssl || handshake();
+    const bool secured = !ssl || handshake();
+    bool ok = secured;
     for (std::size_t count = maximumRequests;
          ok && count > 0 && awaitRequest(count == maximumRequests); --count) {
         bool closed = false;
         ok = process(*this, count == 1, closed) && !closed;
     }
-    if (ssl) {
+    if (ssl && secured) {
         SSL_shutdown(ssl); // one try: a peer that does not answer is not waited for
     }
     ::shutdown(fd, SHUT_RDWR);
