@@ -1,9 +1,40 @@
 #include "service/AdminHandlers.h"
 
+#include "service/AdminJson.h"
+#include "service/HeaderText.h"
+
 namespace service {
 
 bool AdminHandlers::isLoopback(const std::string& address) {
     return address == "127.0.0.1" || address == "::1" || address == "::ffff:127.0.0.1";
+}
+
+bool AdminHandlers::isOwnOrigin(const std::string& origin) {
+    // scheme "://" host [":" port], nothing else.
+    const std::string text = HeaderText::lower(origin);
+    size_t start = text.find("://");
+    if (start == std::string::npos) {
+        return false;
+    }
+    const std::string scheme = text.substr(0, start);
+    std::string host = text.substr(start + 3);
+    if (scheme != "http" && scheme != "https") {
+        return false;
+    }
+    if (!host.empty() && host.front() == '[') {
+        size_t close = host.find(']');
+        if (close == std::string::npos) {
+            return false;
+        }
+        std::string rest = host.substr(close + 1);
+        host = host.substr(0, close + 1);
+        if (!rest.empty() && rest.front() != ':') {
+            return false;
+        }
+    } else if (size_t colon = host.find(':'); colon != std::string::npos) {
+        host = host.substr(0, colon);
+    }
+    return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
 }
 
 void AdminHandlers::reply(ServiceResponse& response, const nlohmann::json& json, int status) {
@@ -40,14 +71,14 @@ bool AdminHandlers::applySettings(const nlohmann::json& json, RuntimeSettings& s
             const std::string key = item.key();
             const nlohmann::json& value = item.value();
             auto count = [&value, &key]() {
-                int n = value.get<int>();
+                int n = AdminJson::integer(value, key);
                 if (n < 0) {
                     throw std::invalid_argument(key + " must not be negative");
                 }
                 return n;
             };
             if (key == "tokenLifetimeSeconds") {
-                s.tokenLifetimeSeconds = value.get<int>();
+                s.tokenLifetimeSeconds = AdminJson::integer(value, key);
             } else if (key == "freeTrackLimit") {
                 s.freeTrackLimit = count();
             } else if (key == "freeDailySeconds") {
@@ -88,14 +119,29 @@ bool AdminHandlers::handle(const ServiceRequest& request, ServiceResponse& respo
         fail(response, 403, "the admin interface answers loopback clients only");
         return true;
     }
+    // A web page the operator happens to open can send requests to loopback addresses; a
+    // browser names such a page in Origin, and cannot send a JSON content type to another
+    // site without asking first (which this interface never allows).
+    if (request.hasHeader("origin") && !isOwnOrigin(request.header("origin"))) {
+        fail(response, 403, "the admin interface does not answer web pages of other sites");
+        return true;
+    }
     const std::string what = request.path.size() > 6 ? request.path.substr(6) : std::string();
     const std::string& method = request.method;
     nlohmann::json body;
-    if (method == "POST" && !request.body.empty()) {
-        body = nlohmann::json::parse(request.body, nullptr, false);
-        if (body.is_discarded()) {
-            fail(response, 400, "the body is not JSON");
+    if (method == "POST") {
+        if (!AdminJson::isJsonType(request.header("content-type"))) {
+            fail(response, 415, "admin requests are sent as application/json");
             return true;
+        }
+        if (!request.body.empty()) {
+            std::string error;
+            auto document = AdminJson::parse(request.body, error);
+            if (!document) {
+                fail(response, 400, error);
+                return true;
+            }
+            body = std::move(*document);
         }
     }
 
@@ -110,14 +156,28 @@ bool AdminHandlers::handle(const ServiceRequest& request, ServiceResponse& respo
         reply(response, context.faults.list());
     } else if (what == "faults" && method == "POST") {
         std::vector<FaultInjector::Fault> faults;
-        for (const auto& item : body.is_array() ? body : nlohmann::json::array({body})) {
-            std::string error;
+        std::string error;
+        auto read = [&faults, &error](const nlohmann::json& item) {
             auto fault = FaultInjector::fromJson(item, error);
-            if (!fault) {
-                fail(response, 400, error);
-                return true;
+            if (fault) {
+                faults.push_back(std::move(*fault));
             }
-            faults.push_back(*fault);
+            return fault.has_value();
+        };
+        // One fault or a list of them; the body is read in place, never copied.
+        bool ok = true;
+        if (body.is_array()) {
+            for (const auto& item : body) {
+                if (!(ok = read(item))) {
+                    break;
+                }
+            }
+        } else {
+            ok = read(body);
+        }
+        if (!ok) {
+            fail(response, 400, error);
+            return true;
         }
         for (auto& fault : faults) {
             context.faults.add(std::move(fault));
@@ -156,7 +216,7 @@ bool AdminHandlers::handle(const ServiceRequest& request, ServiceResponse& respo
         try {
             account.username = body.at("username").get<std::string>();
             account.password = body.at("password").get<std::string>();
-            account.tier = body.value("tier", 1);
+            account.tier = AdminJson::integer(body, "tier", 1);
             account.explicitContent = body.value("explicit", false);
             account.onHold = body.value("onHold", false);
         } catch (const std::exception& e) {

@@ -15,6 +15,8 @@ public:
         return path == "admin" || path.rfind("admin/", 0) == 0;
     }
     static bool isLoopback(const std::string& address);
+    // True for an Origin header naming a page served from this machine's loopback names.
+    static bool isOwnOrigin(const std::string& origin);
 
     static nlohmann::json settingsToJson(const RuntimeSettings& settings);
     // Applies the keys present in `json`; false with `error` set on an unknown key or bad value.

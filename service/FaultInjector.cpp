@@ -1,5 +1,7 @@
 #include "service/FaultInjector.h"
 
+#include "service/AdminJson.h"
+
 namespace service {
 
 std::optional<FaultInjector::Fault> FaultInjector::fromJson(const nlohmann::json& json,
@@ -16,19 +18,19 @@ std::optional<FaultInjector::Fault> FaultInjector::fromJson(const nlohmann::json
         }
         fault.host = json.value("host", std::string());
         if (json.contains("code")) {
-            fault.code = json.at("code").get<int>();
+            fault.code = AdminJson::integer(json.at("code"), "code");
         }
         if (json.contains("status")) {
-            fault.status = json.at("status").get<int>();
+            fault.status = AdminJson::integer(json.at("status"), "status");
         }
         if (json.contains("body")) {
             fault.body = json.at("body").get<std::string>();
         }
         fault.malformed = json.value("malformed", false);
-        fault.delayMs = json.value("delayMs", 0);
+        fault.delayMs = AdminJson::integer(json, "delayMs", 0);
         fault.drop = json.value("drop", false);
-        fault.times = json.value("sticky", false) ? 0 : json.value("times", 1);
-    } catch (const nlohmann::json::exception& e) {
+        fault.times = json.value("sticky", false) ? 0 : AdminJson::integer(json, "times", 1);
+    } catch (const std::exception& e) {
         error = std::string("bad fault: ") + e.what();
         return std::nullopt;
     }

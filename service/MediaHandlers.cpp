@@ -33,17 +33,11 @@ bool MediaHandlers::handle(const ServiceRequest& request, ServiceResponse& respo
 }
 
 void MediaHandlers::sendPicture(ServiceResponse& response, int kind, const std::string& key) {
-    std::string cacheKey = std::to_string(kind) + ":" + key;
-    std::lock_guard lock(mutex);
-    auto it = pictures.find(cacheKey);
-    if (it == pictures.end()) {
+    auto picture = pictures.get(std::to_string(kind) + ":" + key, [kind, &key] {
         auto seed = static_cast<std::uint32_t>(std::hash<std::string>{}(key)&0xffffffffu);
-        it = pictures
-                 .emplace(cacheKey,
-                          ImageGenerator::picture(static_cast<ImageGenerator::Kind>(kind), seed))
-                 .first;
-    }
-    response.setText(it->second, "image/png");
+        return ImageGenerator::picture(static_cast<ImageGenerator::Kind>(kind), seed);
+    });
+    response.setText(*picture, "image/png");
     response.headers.emplace_back("Cache-Control", "max-age=86400");
 }
 

@@ -1,9 +1,7 @@
 #pragma once
 
+#include "service/PictureCache.h"
 #include "service/ServiceContext.h"
-
-#include <map>
-#include <mutex>
 
 namespace service {
 
@@ -13,6 +11,8 @@ class MediaHandlers : public Handlers {
 public:
     explicit MediaHandlers(ServiceContext& serviceContext) : context(serviceContext) {}
     bool handle(const ServiceRequest& request, ServiceResponse& response) override;
+    // How many generated pictures are kept for reuse.
+    std::size_t cachedPictures() const { return pictures.size(); }
 
 private:
     bool picture(const ServiceRequest& request, ServiceResponse& response);
@@ -20,8 +20,7 @@ private:
     void sendPicture(ServiceResponse& response, int kind, const std::string& key);
 
     ServiceContext& context;
-    std::mutex mutex;
-    std::map<std::string, std::string> pictures;
+    PictureCache pictures;
 };
 
 } // namespace service

@@ -2,13 +2,32 @@
 
 namespace service {
 
-void RequestLog::record(const ServiceRequest& request) {
-    std::lock_guard lock(mutex);
-    if (entries.size() >= maximumEntries) {
-        entries.erase(entries.begin(), entries.begin() + maximumEntries / 10);
+size_t RequestLog::sizeOf(const Entry& entry) {
+    size_t size = sizeof(Entry) + entry.method.size() + entry.scheme.size() + entry.host.size() +
+                  entry.target.size() + entry.body.size();
+    for (const auto& [name, value] : entry.headers) {
+        size += sizeof(std::pair<std::string, std::string>) + name.size() + value.size();
     }
-    entries.push_back(Entry{nextSequence++, request.method, request.scheme, request.hostName,
-                            request.target, request.headers, request.body});
+    return size;
+}
+
+void RequestLog::record(const ServiceRequest& request) {
+    Entry entry{0,
+                request.method,
+                request.scheme,
+                request.hostName,
+                request.target,
+                request.headers,
+                request.body.substr(0, maximumBodyBytes)};
+    const size_t size = sizeOf(entry);
+    std::lock_guard lock(mutex);
+    entry.sequence = nextSequence++;
+    while (!entries.empty() && (entries.size() >= maximumEntries || bytes + size > maximumBytes)) {
+        bytes -= sizeOf(entries.front());
+        entries.pop_front();
+    }
+    bytes += size;
+    entries.push_back(std::move(entry));
 }
 
 nlohmann::json RequestLog::toJson(std::uint64_t since) const {
@@ -38,6 +57,7 @@ nlohmann::json RequestLog::toJson(std::uint64_t since) const {
 void RequestLog::clear() {
     std::lock_guard lock(mutex);
     entries.clear();
+    bytes = 0;
 }
 
 } // namespace service

@@ -3,8 +3,10 @@
 #include "service/ServiceRequest.h"
 
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <vector>
 
 namespace service {
@@ -13,6 +15,13 @@ namespace service {
 // check exactly what a client sent.
 class RequestLog {
 public:
+    // A long demo or a flood of large bodies must not grow the log without bound: past
+    // either limit the oldest entries go first. A body larger than the whole budget is
+    // kept only in its first part.
+    static constexpr size_t maximumEntries = 20000;
+    static constexpr size_t maximumBytes = 8 * 1024 * 1024;
+    static constexpr size_t maximumBodyBytes = maximumBytes / 2;
+
     void record(const ServiceRequest& request);
     // The entries with a sequence number above `since`, oldest first.
     nlohmann::json toJson(std::uint64_t since = 0) const;
@@ -29,11 +38,11 @@ private:
         std::string body;
     };
 
-    // A long demo must not grow without bound: the oldest entries go first.
-    static constexpr size_t maximumEntries = 20000;
+    static size_t sizeOf(const Entry& entry);
 
     mutable std::mutex mutex;
-    std::vector<Entry> entries;
+    std::deque<Entry> entries;
+    size_t bytes = 0; // what the entries hold, by sizeOf
     std::uint64_t nextSequence = 1;
 };
 

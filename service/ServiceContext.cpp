@@ -45,6 +45,19 @@ std::optional<long long> ServiceContext::number(const std::string& text) {
     return value;
 }
 
+std::optional<long long> ServiceContext::numberIn(const std::string& text, long long lowest,
+                                                  long long highest) {
+    // A count that cannot be negative carries no sign at all ("-0" is malformed too).
+    if (lowest >= 0 && !text.empty() && text.front() == '-') {
+        return std::nullopt;
+    }
+    auto value = number(text);
+    if (!value || *value < lowest || *value > highest) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 ServiceContext::Authorisation ServiceContext::authorise(const ServiceRequest& request) const {
     return authoriseToken(request.header("vuz-authorization"));
 }

@@ -49,6 +49,11 @@ public:
     static long long nowMs();
     // Parses a whole decimal number; empty optional for anything else.
     static std::optional<long long> number(const std::string& text);
+    // A whole decimal number from `lowest` to `highest`; empty optional for anything else.
+    static std::optional<long long> numberIn(const std::string& text, long long lowest,
+                                             long long highest);
+    // The longest track or play time a client may report, in seconds (a day).
+    static constexpr long long maximumReportedSeconds = 24 * 3600;
 
 private:
     std::string streamBase;

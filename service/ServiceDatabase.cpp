@@ -1,7 +1,12 @@
 #include "service/ServiceDatabase.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <iostream>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace service {
 
@@ -169,6 +174,17 @@ const std::vector<ServiceDatabase::NewAccount>& ServiceDatabase::demoAccounts() 
 std::unique_ptr<ServiceDatabase> ServiceDatabase::open(const std::filesystem::path& file,
                                                        std::string& error) {
     std::unique_ptr<ServiceDatabase> database(new ServiceDatabase());
+    // Passwords live here: the file is the owner's alone, made so before SQLite creates it
+    // (its journal files then take the same mode), and tightened if an older run left it open.
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0 || fchmod(fd, 0600) != 0) {
+        error = "cannot create " + file.string() + ": " + std::strerror(errno);
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return nullptr;
+    }
+    ::close(fd);
     int result = sqlite3_open_v2(file.c_str(), &database->db,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                                  nullptr);
@@ -424,12 +440,29 @@ bool ServiceDatabase::recordStoreAction(long long accountId, const std::string& 
     return s.bind(accountId).bind(action).bind(parameters).bind(atMs).run();
 }
 
-bool ServiceDatabase::recordUpload(const std::string& deviceId, const std::string& deviceType,
-                                   const std::string& log, long long atMs) {
+ServiceDatabase::UploadOutcome ServiceDatabase::recordUpload(const std::string& deviceId,
+                                                             const std::string& deviceType,
+                                                             const std::string& log, long long atMs,
+                                                             std::uint64_t quotaBytes) {
     std::lock_guard lock(mutex);
+    const std::uint64_t size = deviceId.size() + deviceType.size() + log.size();
+    if (size > quotaBytes) {
+        return UploadOutcome::OverQuota;
+    }
+    // Checked and stored under the one lock, so parallel uploads cannot overshoot together.
+    Statement used(db, "SELECT COALESCE(SUM(LENGTH(CAST(device_id AS BLOB)) + "
+                       "LENGTH(CAST(device_type AS BLOB)) + LENGTH(CAST(log AS BLOB))), 0) "
+                       "FROM log_uploads");
+    if (!used.step()) {
+        return UploadOutcome::Failed;
+    }
+    if (static_cast<std::uint64_t>(used.integer(0)) > quotaBytes - size) {
+        return UploadOutcome::OverQuota;
+    }
     Statement s(db,
                 "INSERT INTO log_uploads (device_id, device_type, log, at) VALUES (?, ?, ?, ?)");
-    return s.bind(deviceId).bind(deviceType).bind(log).bind(atMs).run();
+    return s.bind(deviceId).bind(deviceType).bind(log).bind(atMs).run() ? UploadOutcome::Stored
+                                                                        : UploadOutcome::Failed;
 }
 
 nlohmann::json ServiceDatabase::dump() {

@@ -94,8 +94,11 @@ public:
     bool recordImpression(long long accountId, const std::string& adId, long long atMs);
     bool recordStoreAction(long long accountId, const std::string& action,
                            const std::string& parameters, long long atMs);
-    bool recordUpload(const std::string& deviceId, const std::string& deviceType,
-                      const std::string& log, long long atMs);
+    enum class UploadOutcome { Stored, OverQuota, Failed };
+    // Keeps an uploaded log unless it and the logs already kept together pass `quotaBytes`;
+    // then nothing is stored.
+    UploadOutcome recordUpload(const std::string& deviceId, const std::string& deviceType,
+                               const std::string& log, long long atMs, std::uint64_t quotaBytes);
 
     // Every row of every table, for the admin interface.
     nlohmann::json dump();

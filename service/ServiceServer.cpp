@@ -1,5 +1,10 @@
 #include "service/ServiceServer.h"
+#include "service/ByteRange.h"
+#include "service/GuardedServer.h"
+#include "service/GuardedTlsServer.h"
 #include "service/HeaderText.h"
+#include "service/HostName.h"
+#include "service/LogRedaction.h"
 
 #include "service/AccountHandlers.h"
 #include "service/AdminHandlers.h"
@@ -48,36 +53,17 @@ std::string documentForCode(const std::string& path, int code) {
 // Applies a single "bytes=" range to a whole body. Returns false when the range cannot
 // be satisfied; several ranges are answered with the whole body.
 bool applyRange(const std::string& header, ServiceResponse& response) {
-    const std::string prefix = "bytes=";
-    if (header.rfind(prefix, 0) != 0 || header.find(',') != std::string::npos) {
-        return true;
-    }
-    std::string rangeText = header.substr(prefix.size());
-    size_t dash = rangeText.find('-');
-    if (dash == std::string::npos) {
-        return true;
-    }
-    const long long size = static_cast<long long>(response.body.size());
-    auto first = ServiceContext::number(rangeText.substr(0, dash));
-    auto last = ServiceContext::number(rangeText.substr(dash + 1));
-    long long from, to;
-    if (!first && last) { // the final n bytes
-        from = std::max(0LL, size - *last);
-        to = size - 1;
-    } else if (first) {
-        from = *first;
-        to = last ? std::min(*last, size - 1) : size - 1;
-    } else {
-        return true;
-    }
-    if (from >= size || from > to) {
+    const auto range = ByteRange::of(header, response.body.size());
+    if (range.outcome == ByteRange::Outcome::Unsatisfiable) {
         return false;
     }
-    response.headers.emplace_back("Content-Range", "bytes " + std::to_string(from) + "-" +
-                                                       std::to_string(to) + "/" +
-                                                       std::to_string(size));
-    response.body =
-        response.body.substr(static_cast<size_t>(from), static_cast<size_t>(to - from + 1));
+    if (range.outcome == ByteRange::Outcome::Whole) {
+        return true;
+    }
+    response.headers.emplace_back("Content-Range", "bytes " + std::to_string(range.first) + "-" +
+                                                       std::to_string(range.last) + "/" +
+                                                       std::to_string(response.body.size()));
+    response.body = response.body.substr(range.first, range.last - range.first + 1);
     response.status = 206;
     return true;
 }
@@ -91,8 +77,14 @@ ServiceServer::~ServiceServer() {
 std::unique_ptr<ServiceServer> ServiceServer::create(const Options& options, std::string& error) {
     std::unique_ptr<ServiceServer> server(new ServiceServer());
     server->options = options;
+    // The folder holds the accounts with their passwords, the tokens and the CA key: only
+    // its owner may look inside. A folder that already existed is left as its owner made it.
     std::error_code fsError;
-    std::filesystem::create_directories(options.dataFolder, fsError);
+    const bool created = std::filesystem::create_directories(options.dataFolder, fsError);
+    if (!fsError && created) {
+        std::filesystem::permissions(options.dataFolder, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace, fsError);
+    }
     if (fsError) {
         error = "cannot create " + options.dataFolder.string() + ": " + fsError.message();
         return nullptr;
@@ -119,9 +111,9 @@ std::unique_ptr<ServiceServer> ServiceServer::create(const Options& options, std
     server->handlers.push_back(std::make_unique<MediaHandlers>(ctx));
     server->handlers.push_back(std::make_unique<CatalogueHandlers>(ctx));
 
-    server->http = std::make_unique<httplib::Server>();
-    server->https = std::make_unique<httplib::SSLServer>(server->authority->serverCertificate(),
-                                                         server->authority->serverKey());
+    server->http = std::make_unique<GuardedServer>();
+    server->https = std::make_unique<GuardedTlsServer>(server->authority->serverCertificate(),
+                                                       server->authority->serverKey());
     if (!server->https->is_valid()) {
         error = "the TLS listener could not be set up";
         return nullptr;
@@ -134,7 +126,8 @@ std::unique_ptr<ServiceServer> ServiceServer::create(const Options& options, std
     };
     server->boundHttpPort = bind(*server->http, options.httpPort);
     server->boundHttpsPort = bind(*server->https, options.httpsPort);
-    if (server->boundHttpPort <= 0 || server->boundHttpsPort <= 0) {
+    if (server->boundHttpPort <= 0 || server->boundHttpsPort <= 0 ||
+        !server->http->widenBacklog() || !server->https->widenBacklog()) {
         error = "cannot listen on 127.0.0.1 (ports " + std::to_string(options.httpPort) + " and " +
                 std::to_string(options.httpsPort) + ")";
         return nullptr;
@@ -160,9 +153,6 @@ std::string ServiceServer::connectTo() const {
 }
 
 void ServiceServer::install(httplib::Server& server, const std::string& scheme) {
-    server.new_task_queue = [] {
-        return new httplib::ThreadPool(24);
-    };
     server.set_payload_max_length(maximumBody);
     server.set_keep_alive_timeout(5);
     server.Get(".*", [this, scheme](const httplib::Request& req, httplib::Response& res) {
@@ -190,6 +180,8 @@ void ServiceServer::install(httplib::Server& server, const std::string& scheme) 
             mutableRequest.headers.emplace("Content-Type", "application/octet-stream");
         }
         std::string body;
+        // Sized once from the announced length (already bounded above) instead of doubling.
+        body.reserve(static_cast<size_t>(req.get_header_value<uint64_t>("Content-Length")));
         bool complete = reader([&body](const char* data, size_t length) {
             body.append(data, length);
             return body.size() <= maximumBody;
@@ -242,14 +234,8 @@ void ServiceServer::serve(const httplib::Request& req, httplib::Response& res,
     ServiceRequest request;
     request.method = req.method;
     request.scheme = scheme;
-    std::string host = HeaderText::lower(req.get_header_value("Host"));
-    if (!host.empty() && host.front() == '[') {
-        host = host.substr(0, host.find(']') + 1);
-    } else if (size_t colon = host.find(':'); colon != std::string::npos) {
-        host = host.substr(0, colon);
-    }
-    request.hostName = host;
-    request.host = hostOf(host);
+    request.hostName = HostName::of(req.get_header_value("Host"));
+    request.host = hostOf(request.hostName);
     request.path = req.path.size() > 0 && req.path[0] == '/' ? req.path.substr(1) : req.path;
     request.target = req.target;
     for (const auto& [key, value] : req.params) {
@@ -277,7 +263,7 @@ void ServiceServer::serve(const httplib::Request& req, httplib::Response& res,
         const_cast<httplib::Request&>(req).ranges.clear();
     }
     std::cerr << "orvella-service: " << request.method << " " << scheme << "://" << request.hostName
-              << req.target << " -> "
+              << LogRedaction::target(req.target) << " -> "
               << (response.drop ? "dropped" : std::to_string(response.status)) << "\n";
 
     for (const auto& [name, value] : response.headers) {

@@ -19,6 +19,9 @@ struct Response;
 
 namespace service {
 
+class GuardedServer;
+class GuardedTlsServer;
+
 // The service process: an HTTP and an HTTPS listener on the loopback address, both
 // answering for the four service hosts, told apart by the Host header.
 class ServiceServer {
@@ -65,8 +68,8 @@ private:
     std::unique_ptr<AudioSynth> audio;
     std::unique_ptr<ServiceContext> context;
     std::vector<std::unique_ptr<Handlers>> handlers;
-    std::unique_ptr<httplib::Server> http;
-    std::unique_ptr<httplib::Server> https;
+    std::unique_ptr<GuardedServer> http;
+    std::unique_ptr<GuardedTlsServer> https;
     int boundHttpPort = 0;
     int boundHttpsPort = 0;
     std::vector<std::thread> threads;

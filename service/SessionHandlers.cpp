@@ -12,6 +12,13 @@ constexpr long long hourMs = 3600LL * 1000;
 constexpr long long dayMs = 24 * hourMs;
 constexpr int adVariants = 3;
 
+// Track lengths and play times as clients report them. They are stored as 32-bit numbers
+// and summed for the free-listening limit, so anything outside a day is refused rather
+// than wrapped (a wrapped negative time would lift the limit).
+std::optional<long long> reportedSeconds(const std::string& text) {
+    return ServiceContext::numberIn(text, 0, ServiceContext::maximumReportedSeconds);
+}
+
 } // namespace
 
 bool SessionHandlers::handle(const ServiceRequest& request, ServiceResponse& response) {
@@ -114,9 +121,9 @@ void SessionHandlers::nextTrack(const ServiceRequest& request, ServiceResponse& 
     const long long now = ServiceContext::nowMs();
     if (request.hasParam("last") && !request.param("last").empty()) {
         const std::string end = request.param("end");
-        auto length = ServiceContext::number(request.param("len"));
-        auto elapsed = ServiceContext::number(request.param("elapsed"));
-        if ((end != "end" && end != "skip") || !length || !elapsed || *elapsed < 0) {
+        auto length = reportedSeconds(request.param("len"));
+        auto elapsed = reportedSeconds(request.param("elapsed"));
+        if ((end != "end" && end != "skip") || !length || !elapsed) {
             response.setXml(
                 XmlText::envelope(422, "end, len and elapsed must describe the last track"));
             return;
@@ -239,8 +246,8 @@ void SessionHandlers::stop(const ServiceRequest& request, ServiceResponse& respo
         return;
     }
     const std::string end = request.param("end");
-    auto length = ServiceContext::number(request.param("len"));
-    auto elapsed = ServiceContext::number(request.param("elapsed"));
+    auto length = reportedSeconds(request.param("len"));
+    auto elapsed = reportedSeconds(request.param("elapsed"));
     if ((end != "Stop" && end != "ChangeStation") || request.param("last").empty() || !length ||
         !elapsed) {
         response.setXml(

@@ -256,8 +256,13 @@ void StoreHandlers::logUpload(const ServiceRequest& request, ServiceResponse& re
                         400);
         return;
     }
-    if (!context.database.recordUpload(deviceId->data, deviceType->data, log->data,
-                                       ServiceContext::nowMs())) {
+    auto outcome = context.database.recordUpload(deviceId->data, deviceType->data, log->data,
+                                                 ServiceContext::nowMs(), uploadQuotaBytes);
+    if (outcome == ServiceDatabase::UploadOutcome::OverQuota) {
+        response.setXml(XmlText::envelope(413, "The stored logs have reached their quota"), 413);
+        return;
+    }
+    if (outcome != ServiceDatabase::UploadOutcome::Stored) {
         response.setXml(XmlText::envelope(500, "The log could not be stored"), 500);
         return;
     }

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <malloc.h>
 #include <pthread.h>
 #include <string>
 
@@ -83,6 +84,12 @@ int main(int argc, char** argv) {
         }
     }
     options.dataFolder = std::filesystem::absolute(options.dataFolder);
+
+    // Request bodies of several megabytes come and go on many worker threads. A fixed
+    // threshold keeps such blocks in their own mappings, returned to the system when
+    // freed; glibc would otherwise raise the threshold after the first few and keep the
+    // freed memory in per-thread heaps for good.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 
     // Signals are taken by this thread alone, with sigwait, so the listener threads
     // created below never see them.

@@ -116,6 +116,12 @@ TEST_F(AdminHandlersTest, ConfigurationAndResetRoundTrip) {
         {"POST", "/admin/faults", "{\"status\": 500}", 400},
         {"POST", "/admin/faults", "{\"path\": \"x\", \"host\": \"elsewhere\"}", 400},
         {"GET", "/admin/nothing", "", 404},
+        {"POST", "/admin/faults", R"({"path": "x", "code": 6000000000000000000000000000})", 400},
+        {"POST", "/admin/faults", R"({"path": "x", "delayMs": 1.5})", 400},
+        {"POST", "/admin/config", R"({"skipLimit": 1e30})", 400},
+        {"POST", "/admin/config", R"({"tokenLifetimeSeconds": 4294967296})", 400},
+        {"POST", "/admin/accounts", R"({"username": "a@b.c", "password": "x", "tier": -1e20})",
+         400},
     };
     for (const auto& c : refused) {
         EXPECT_EQ(service.admin(c.method, c.path, c.body).status, c.status)
@@ -141,6 +147,145 @@ TEST_F(AdminHandlersTest, ConfigurationAndResetRoundTrip) {
         client.get(client.url("www.", "wsv1/auth/login?un=held@example.com&pw=held1234", true))
             .status,
         401);
+}
+
+size_t collectText(char* data, size_t size, size_t count, void* target) {
+    static_cast<std::string*>(target)->append(data, size * count);
+    return size * count;
+}
+
+// An admin request with exactly the given headers, the way a browser or a script might
+// send it; returns the HTTP status (0 when the request failed).
+long adminWith(const testsupport::ServiceProcess& service, const std::string& method,
+               const std::string& path, const std::string& body,
+               const std::vector<std::string>& headers) {
+    CURL* curl = curl_easy_init();
+    std::string url = "http://127.0.0.1:" + std::to_string(service.httpPort()) + path;
+    std::string answer;
+    curl_slist* list = nullptr;
+    for (const auto& header : headers) {
+        list = curl_slist_append(list, header.c_str());
+    }
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collectText);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 20L);
+    if (method == "POST") {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    }
+    long status = 0;
+    if (curl_easy_perform(curl) == CURLE_OK) {
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    }
+    curl_slist_free_all(list);
+    curl_easy_cleanup(curl);
+    return status;
+}
+
+TEST_F(AdminHandlersTest, DeeplyNestedBodiesAreRefusedWithoutHarm) {
+    const std::string deepArray = std::string(100000, '[') + std::string(100000, ']');
+    std::string deepObject;
+    for (int i = 0; i < 100000; ++i) {
+        deepObject += "{\"a\":";
+    }
+    deepObject += "1" + std::string(100000, '}');
+    const std::string fault = R"({"path":"x","status":500})";
+    struct Case {
+        const char* name;
+        std::string path, body;
+        long status;
+    } cases[] = {
+        {"faults, deep array", "/admin/faults", deepArray, 400},
+        {"faults, deep object", "/admin/faults", deepObject, 400},
+        {"faults, list of one deep item", "/admin/faults", "[" + deepArray + "]", 400},
+        {"config, deep array", "/admin/config", deepArray, 400},
+        {"accounts, deep object", "/admin/accounts", deepObject, 400},
+        {"brackets inside strings do not count", "/admin/faults",
+         R"({"path":"x","body":")" + std::string(1000, '[') + R"(","times":1})", 200},
+        {"a list of faults", "/admin/faults", "[" + fault + "," + fault + "]", 200},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(service.admin("POST", c.path, c.body).status, c.status) << c.name;
+    }
+    auto faults = nlohmann::json::parse(service.admin("GET", "/admin/faults").body);
+    EXPECT_EQ(faults.size(), 3u) << "only the readable bodies armed faults";
+    EXPECT_EQ(service.stop(), 0) << "the service is still running and stops cleanly";
+}
+
+TEST_F(AdminHandlersTest, OnlyJsonBodiesAndNoForeignWebPagesAreServed) {
+    const std::string json = "Content-Type: application/json";
+    struct Case {
+        const char* name;
+        std::string method, path, body;
+        std::vector<std::string> headers;
+        long status;
+    } cases[] = {
+        {"plain text form post", "POST", "/admin/reset", "", {"Content-Type: text/plain"}, 415},
+        {"no content type", "POST", "/admin/requests/clear", "", {"Content-Type:"}, 415},
+        {"url-encoded form",
+         "POST",
+         "/admin/config",
+         R"({"maintenance":true})",
+         {"Content-Type: application/x-www-form-urlencoded"},
+         415},
+        {"foreign page, GET", "GET", "/admin/state", "", {"Origin: http://evil.example"}, 403},
+        {"foreign page, POST",
+         "POST",
+         "/admin/config",
+         R"({"maintenance":true})",
+         {json, "Origin: http://evil.example"},
+         403},
+        {"lookalike origin",
+         "POST",
+         "/admin/config",
+         R"({"maintenance":true})",
+         {json, "Origin: http://127.0.0.1.evil.example"},
+         403},
+        {"opaque origin", "GET", "/admin/config", "", {"Origin: null"}, 403},
+        {"json with charset",
+         "POST",
+         "/admin/config",
+         R"({"skipLimit":7})",
+         {"Content-Type: Application/JSON; charset=utf-8"},
+         200},
+        {"own loopback page",
+         "POST",
+         "/admin/config",
+         R"({"adInterval":5})",
+         {json, "Origin: http://127.0.0.1:8080"},
+         200},
+        {"script without origin", "GET", "/admin/config", "", {}, 200},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(adminWith(service, c.method, c.path, c.body, c.headers), c.status) << c.name;
+    }
+    auto config = nlohmann::json::parse(service.admin("GET", "/admin/config").body);
+    EXPECT_EQ(config["maintenance"], false) << "no refused request changed a setting";
+    EXPECT_EQ(config["skipLimit"], 7);
+    EXPECT_EQ(config["adInterval"], 5);
+}
+
+TEST(AdminAccess, OnlyLoopbackOriginsAreOwnPages) {
+    struct Case {
+        const char* origin;
+        bool own;
+    } cases[] = {{"http://127.0.0.1", true},
+                 {"http://127.0.0.1:41235", true},
+                 {"https://LOCALHOST:8443", true},
+                 {"http://[::1]:80", true},
+                 {"http://evil.example", false},
+                 {"http://127.0.0.1.evil.example", false},
+                 {"http://127.0.0.1@evil.example", false},
+                 {"http://[::1", false},
+                 {"file://127.0.0.1", false},
+                 {"null", false},
+                 {"", false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(service::AdminHandlers::isOwnOrigin(c.origin), c.own) << c.origin;
+    }
 }
 
 TEST(AdminAccess, OnlyLoopbackPeersAreServed) {

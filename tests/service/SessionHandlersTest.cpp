@@ -284,6 +284,40 @@ TEST_F(SessionHandlersTest, MalformedReportsAndRatingsAreRefused) {
     EXPECT_EQ(code(stop), "422");
 }
 
+TEST_F(SessionHandlersTest, OutOfRangeReportedTimesAreRefusedAndNothingIsStored) {
+    // A tier-0 account with a daily allowance: a wrapped negative play time must not be
+    // stored, or it would lift the free-listening limit.
+    service.configure({{"freeDailySeconds", 5}});
+    signIn("guest@orvella.localhost", "guest123");
+    auto first = tracksOf(next("5101"));
+    ASSERT_FALSE(first.next.empty());
+    struct Case {
+        const char* name;
+        std::string len, elapsed;
+    } cases[] = {
+        {"elapsed wrapped from a negative 32-bit value", "2", "4294967196"},
+        {"elapsed past 32 bits", "2", "99999999999"},
+        {"negative elapsed", "2", "-100"},
+        {"elapsed longer than a day", "2", "86401"},
+        {"length wrapped", "4294967295", "1"},
+        {"negative length", "-2", "1"},
+        {"length with a sign", "+2", "1"},
+    };
+    for (const auto& c : cases) {
+        const std::string report = "&last=" + first.next.at("tid") + "&end=skip&len=" + c.len +
+                                   "&fid=" + first.next.at("fid") + "&elapsed=" + c.elapsed;
+        EXPECT_EQ(code(next("5101", report)), "422") << c.name;
+        auto stop = client.get(client.url("www.", "wsv1/session/stop?aid=" + account +
+                                                      "&sid=5101&end=Stop&len=" + c.len +
+                                                      "&elapsed=" + c.elapsed + "&last=40001"),
+                               client.auth());
+        EXPECT_EQ(code(stop), "422") << c.name;
+    }
+    EXPECT_EQ(service.state()["plays"].size(), 0u) << "nothing of a refused report is kept";
+    // The limit still holds: a day's worth of real listening ends the allowance.
+    EXPECT_EQ(code(next("5101", report(first, "skip", 86400))), "446");
+}
+
 TEST_F(SessionHandlersTest, StationBuilderMakesACustomStationThatPlays) {
     signIn();
     auto built =

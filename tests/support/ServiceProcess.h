@@ -34,6 +34,8 @@ public:
     int httpsPort() const { return httpsPortNumber; }
     const std::string& domain() const { return options.domain; }
     const std::filesystem::path& dataFolder() const { return folder; }
+    // The service's process id while it runs (-1 after stop), e.g. to read /proc.
+    pid_t processId() const { return pid; }
 
     // Stops the process (SIGTERM) and returns its exit status; -1 when it did not exit cleanly.
     int stop();
