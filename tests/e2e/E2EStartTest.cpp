@@ -1,0 +1,83 @@
+// The program's first moments: the update check and what it leads to, and commands that
+// only leave a log line.
+#include "tests/e2e/E2EDriver.h"
+
+#include "resources/OVCommand.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class E2EStartTest : public ::testing::Test {
+protected:
+    testsupport::ServiceProcess service;
+    E2EDriver driver{service};
+};
+
+TEST_F(E2EStartTest, NothingIsRequestedBeforeTheLoopRunsThenTheUpdateCheckComesFirst) {
+    service.setFault({{"path", "wsv1/player/simplesettings"}, {"delayMs", 1500}});
+    driver.launch();
+    EXPECT_TRUE(driver.requests().empty());
+    EXPECT_FALSE(driver.logHas("handleUICommand (40026)"));
+    ASSERT_TRUE(driver.waitForText("Checking for updates...")) << driver.describe();
+    EXPECT_EQ(driver.stackText(), "OVIntroViewController < OVMessageViewController");
+    ASSERT_TRUE(driver.waitUntil([&] { return driver.requested("simplesettings"); }));
+    std::vector<std::string> lines = driver.logLines();
+    auto at = [&](const std::string& message) {
+        return std::find(lines.begin(), lines.end(), message) - lines.begin();
+    };
+    EXPECT_LT(at("OVAppStateMachine: OVAppStateMachine::start"),
+              at("OVAppStateMachine: handleUICommand (40026)"));
+    EXPECT_LT(at("OVAppStateMachine: handleUICommand (40026)"),
+              at("OVAppStateMachine: handleNavigationAnimationComplete"));
+    EXPECT_TRUE(driver.logHas(
+        "OVAppStateMachine: ---------------------------------------------------------------"));
+    driver.screenshot("checking-for-updates");
+}
+
+TEST_F(E2EStartTest, UnreachableServiceBeforeSignInShowsTheBoxAndExitsWithZero) {
+    service.setFault({{"path", "wsv1/player/simplesettings"}, {"drop", true}, {"sticky", true}});
+    driver.launch();
+    ASSERT_TRUE(driver.waitForExit()) << driver.stackText();
+    for (const char* line : {
+             "OVAppStateMachine: handleCheckUpdateNotification: FailureNetwork",
+             "OVAppStateMachine: sending IDM_EXIT from CheckUpdateNotification",
+             "OrvellaApp: MessageBox (Orvella): Unable to connect to network.  Please check your "
+             "connectivity and try again.",
+             "OVAppStateMachine: handleUICommand (40000)",
+         }) {
+        EXPECT_TRUE(driver.logHas(line)) << line;
+    }
+    EXPECT_EQ(driver.requests().size(), 1u);
+}
+
+TEST_F(E2EStartTest, CommandsOutsideTheTableAndTheEmptyCommandOnlyLog) {
+    // Hold the update check so the progress screen stays while the commands arrive.
+    service.setFault({{"path", "wsv1/player/simplesettings"}, {"delayMs", 3000}});
+    driver.launch();
+    ASSERT_TRUE(driver.waitForText("Checking for updates..."));
+    std::string before = driver.describe();
+    for (int command : {OVCommand::First - 1, OVCommand::Last + 1, OVCommand::Nothing}) {
+        driver.postCommand(command);
+        std::string line = "handleUICommand (" + std::to_string(command) + ")";
+        ASSERT_TRUE(driver.waitForLog(line)) << line;
+    }
+    driver.settle();
+    EXPECT_EQ(driver.describe(), before);
+    EXPECT_EQ(driver.stackText(), "OVIntroViewController < OVMessageViewController");
+    // The held update check is the only request.
+    for (const std::string& request : driver.requests()) {
+        EXPECT_NE(request.find("simplesettings"), std::string::npos) << request;
+    }
+    std::vector<std::string> lines = driver.logLines();
+    auto last = std::find(lines.begin(), lines.end(), "OVAppStateMachine: handleUICommand (39999)");
+    ASSERT_NE(last, lines.end());
+    // Nothing but the three command lines (and the worker's own lines) follow.
+    for (auto it = last; it != lines.end(); ++it) {
+        EXPECT_TRUE(it->rfind("OVAppStateMachine: handleUICommand (", 0) == 0 ||
+                    it->rfind("OVURLConnection: ", 0) == 0)
+            << *it;
+    }
+}
+
+} // namespace
