@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-// One embedded resource: its number, its type ("PNG", "GIF") and its bytes.
+// One embedded resource: its number, its type ("PNG", "GIF", "HTML") and its bytes.
 struct OVResourceEntry {
     int id;
     const char16_t* type;

@@ -61,6 +61,17 @@ OVResources::Blob OVResources::find(int id, std::u16string_view type) {
     return {};
 }
 
+std::u16string OVResources::text(int id) {
+    // Stored as UTF-16 little-endian bytes; read them unit by unit, whatever the alignment.
+    Blob blob = find(id, u"HTML");
+    std::u16string text;
+    text.reserve(blob.size / 2);
+    for (size_t i = 0; i + 1 < blob.size; i += 2) {
+        text.push_back(static_cast<char16_t>(blob.data[i] | (blob.data[i + 1] << 8)));
+    }
+    return text;
+}
+
 std::u16string_view OVResources::string(int id) {
     for (const StringEntry& s : kStrings) {
         if (s.id == id) {

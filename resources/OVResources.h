@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // The program's resources, embedded at build time and found by number: pictures ("PNG",
-// "GIF"), the string table and the soft-key bars.
+// "GIF"), the page templates and their style sheet ("HTML", UTF-16 text), the string table
+// and the soft-key bars.
 class OVResources {
 public:
     struct Blob {
@@ -27,6 +29,9 @@ public:
 
     // The resource's bytes, or an empty blob when there is none of that id and type.
     static Blob find(int id, std::u16string_view type);
+    // A text resource ("HTML": the page templates and the style sheet); empty when there
+    // is none of that id.
+    static std::u16string text(int id);
     // String-table entry; empty when the id is not in the table.
     static std::u16string_view string(int id);
     // The soft-key bar, or null when the id is not a bar.
