@@ -109,6 +109,7 @@ public:
     bool refreshSettingsFlag() const { return refreshSettings_; }
     OVViewController* nowPlayingScreen() const { return nowPlayingScreen_; }
     OVViewController* settingsScreen() const { return settingsScreen_; }
+    OVUpdater* updater() const { return updater_.get(); }
 
 private:
     // --- the screen and message vocabulary ---

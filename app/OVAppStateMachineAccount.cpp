@@ -339,7 +339,10 @@ void OVAppStateMachine::handleStationListFetchNotification(uint32_t id, OVObject
         OVAutoPtr<OVViewController> nowPlaying = OVAppScreens::nowPlaying();
         refreshNowPlaying_ = false;
         if (nowPlaying) {
-            push(nowPlaying.get(), 2);
+            // The now-playing screen goes to the bottom of the stack: it replaces the
+            // progress and sign-in screens and whatever is under them (the intro screen
+            // of this run), none of which can be reached again.
+            push(nowPlaying.get(), static_cast<int>(screenStack_->count()));
             nowPlayingScreen_ = nowPlaying.get();
         }
         push(OVAppScreens::categories().get(), 0);

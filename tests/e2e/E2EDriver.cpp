@@ -308,3 +308,28 @@ bool E2EDriver::exited() const {
 OVAppStateMachine* E2EDriver::controller() const {
     return OVAppStateMachine::exists() ? OVAppStateMachine::instance() : nullptr;
 }
+
+bool E2EDriver::signInAs(const std::string& userName, const std::string& password) {
+    if (!waitUntil([&] { return !stack().empty() && stack().back() == kSignIn; })) {
+        return false;
+    }
+    settle();
+    constexpr int kEmailField = 1003;
+    constexpr int kPasswordField = 1005;
+    return typeInto(kEmailField, userName) && typeInto(kPasswordField, password) &&
+           tapText("Sign In");
+}
+
+bool E2EDriver::waitForSignedIn(int timeoutMs) {
+    return waitForStack({kNowPlaying, kCategories}, timeoutMs);
+}
+
+bool E2EDriver::waitForMessage(const std::string& title, const std::string& text,
+                               const std::string& button, int timeoutMs) {
+    return waitUntil(
+        [&] {
+            return !stack().empty() && stack().back() == kMessage &&
+                   (title.empty() || showsText(title)) && showsText(text) && showsText(button);
+        },
+        timeoutMs);
+}

@@ -76,6 +76,25 @@ public:
     // Posts a command as a screen would (for ids no control carries).
     void postCommand(int command);
 
+    // --- the listener's usual steps ---
+    // Waits for the sign-in screen on top, types both fields and taps "Sign In".
+    bool signInAs(const std::string& userName, const std::string& password);
+    // Waits until signed in: the now-playing screen with the categories on top.
+    bool waitForSignedIn(int timeoutMs = kWaitMs);
+    // The screen on top is a message showing these texts (title may be empty).
+    bool waitForMessage(const std::string& title, const std::string& text,
+                        const std::string& button, int timeoutMs = kWaitMs);
+
+    // Screen class names as the stack reports them.
+    static constexpr const char* kIntro = "OVIntroViewController";
+    static constexpr const char* kMessage = "OVMessageViewController";
+    static constexpr const char* kSignIn = "OVSignInViewController";
+    static constexpr const char* kCreateAccount = "OVCreateAccountViewController";
+    static constexpr const char* kSettings = "OVSettingsViewController";
+    static constexpr const char* kUpdateAvailable = "OVUpdateAvailableViewController";
+    static constexpr const char* kNowPlaying = "OVNowPlayingViewController";
+    static constexpr const char* kCategories = "OVCategoriesViewController";
+
     bool exited() const;
     OVAppStateMachine* controller() const;
     platform::HeadlessHost& host() { return *host_; }
