@@ -7,6 +7,8 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -88,6 +90,13 @@ void wordmark(cairo_t* cr, double x, double baseline, double size, const char* t
 std::vector<unsigned char> logo(int w, int h) {
     return png(w, h, [w, h](cairo_t* cr) {
         double r = h * 0.42;
+        // Centred in a picture wider than the emblem and the word need.
+        cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+        cairo_set_font_size(cr, h * 0.40);
+        cairo_text_extents_t word;
+        cairo_text_extents(cr, "Orvella", &word);
+        double natural = r * 2.45 + word.x_advance;
+        cairo_translate(cr, std::max(0.0, std::floor((w - natural) / 2)), 0);
         emblem(cr, r * 1.15, h / 2.0, r);
         wordmark(cr, r * 2.45, h * 0.60, h * 0.40, "Orvella");
         cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
@@ -96,7 +105,6 @@ std::vector<unsigned char> logo(int w, int h) {
         grey(cr, 0.6);
         cairo_move_to(cr, r * 2.5, h * 0.85);
         cairo_show_text(cr, "R A D I O");
-        (void)w;
     });
 }
 
@@ -122,12 +130,16 @@ std::vector<unsigned char> buttonPart(int look, int part) {
             cairo_pattern_add_color_stop_rgb(fill, 1, 0.35, 0.28, 0.03);
         }
         if (part == 3) {
+            // Two separators meet where two buttons of a group join: each carries on the
+            // border rows of the pill and the fill of its own button, and the change of
+            // fill is the division, so no line is drawn across.
             cairo_identity_matrix(cr);
             cairo_rectangle(cr, 0, 2, capW, h - 4);
             cairo_set_source(cr, fill);
             cairo_fill(cr);
-            gold(cr);
-            cairo_rectangle(cr, capW / 2.0 - 1, 2, 2, h - 4);
+            gold(cr, look == 0 ? 0.9 : 1.0);
+            cairo_rectangle(cr, 0, 1, capW, 2);
+            cairo_rectangle(cr, 0, h - 3, capW, 2);
             cairo_fill(cr);
             cairo_pattern_destroy(fill);
             return;
@@ -224,7 +236,8 @@ std::vector<Art> makeArt() {
             cairo_fill(cr);
         }));
     add(146, logo(320, 110));
-    add(147, logo(260, 90));
+    // As wide as the sign-in form, whose "Sign In" button lines up with its right edge.
+    add(147, logo(396, 90));
     add(148, logo(150, 52));
     // 149-160: three-part button looks: normal, pressed, on; then the separators.
     int id = 149;

@@ -149,19 +149,26 @@ void Canvas::drawPicturePart(const Picture& picture, const Rect& src, const Rect
     if (cr_ == nullptr || frameSurface == nullptr || src.empty() || dst.empty()) {
         return;
     }
+    // Sample from the part alone, padded at its edges, so that stretching a one-pixel row
+    // or column of a frame neither fades at its ends nor picks up its neighbours.
+    cairo_surface_t* part =
+        cairo_surface_create_for_rectangle(frameSurface, src.x, src.y, src.width, src.height);
+    if (cairo_surface_status(part) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(part);
+        return;
+    }
     cairo_save(cr_);
     cairo_rectangle(cr_, dst.x, dst.y, dst.width, dst.height);
     cairo_clip(cr_);
     cairo_translate(cr_, dst.x, dst.y);
     cairo_scale(cr_, double(dst.width) / src.width, double(dst.height) / src.height);
-    cairo_set_source_surface(cr_, frameSurface, -src.x, -src.y);
-    // Pad so that stretching a one-pixel row or column of a frame does not fade at its
-    // ends.
+    cairo_set_source_surface(cr_, part, 0, 0);
     cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
     cairo_set_operator(cr_, picture.hasAlpha() ? CAIRO_OPERATOR_OVER : CAIRO_OPERATOR_SOURCE);
-    cairo_rectangle(cr_, src.x, src.y, src.width, src.height);
+    cairo_rectangle(cr_, 0, 0, src.width, src.height);
     cairo_fill(cr_);
     cairo_restore(cr_);
+    cairo_surface_destroy(part);
 }
 
 void Canvas::drawText(std::string_view utf8, const Font* font, Rgb colour, int x, int y) {

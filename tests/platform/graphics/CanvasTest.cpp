@@ -92,6 +92,29 @@ TEST(PictureTest, DecodesPngWithAndWithoutTransparency) {
     EXPECT_EQ(target.pixel(11, 7), 0x336699u);
 }
 
+TEST(PictureTest, PartsAwayFromTheOriginAreDrawnStretched) {
+    // Four quadrants of distinct colours; each part lands, stretched, where it is asked.
+    Canvas source(8, 8, 0);
+    const Rgb colours[4] = {0x112233, 0x445566, 0x778899, 0xAABBCC};
+    const Rect quadrants[4] = {{0, 0, 4, 4}, {4, 0, 4, 4}, {0, 4, 4, 4}, {4, 4, 4, 4}};
+    for (int i = 0; i < 4; ++i) {
+        source.fill(quadrants[i], colours[i]);
+    }
+    std::vector<uint8_t> png = pngBytesOf(source);
+    auto picture = Picture::decode(png.data(), png.size());
+    ASSERT_NE(picture, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        Canvas target(40, 40, 0);
+        target.drawPicturePart(*picture, quadrants[i], {10, 10, 20, 12});
+        EXPECT_EQ(target.pixel(10, 10), colours[i]);
+        EXPECT_EQ(target.pixel(29, 21), colours[i]);
+        EXPECT_EQ(target.pixel(20, 16), colours[i]);
+        EXPECT_EQ(target.pixel(9, 10), 0u);
+        EXPECT_EQ(target.pixel(30, 22), 0u);
+    }
+}
+
 TEST(PictureTest, BadBytesDecodeToNothing) {
     Canvas source(6, 4, 0x336699);
     std::vector<uint8_t> png = pngBytesOf(source);
