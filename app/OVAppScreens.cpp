@@ -2,33 +2,15 @@
 
 #include "foundation/OVModuleLoggers.h"
 #include "ui/OVViewController.h"
-
-// Screens are built alongside the controller; until a screen class is part of the build
-// the flow that needs it logs and shows nothing.
-#if __has_include("ui/screens/OVSignInViewController.h")
-#include "ui/screens/OVSignInViewController.h"
-#define OV_HAS_SIGN_IN 1
-#endif
-#if __has_include("ui/screens/OVCreateAccountViewController.h")
 #include "ui/screens/OVCreateAccountViewController.h"
-#define OV_HAS_CREATE_ACCOUNT 1
-#endif
-#if __has_include("ui/screens/OVSettingsViewController.h")
-#include "ui/screens/OVSettingsViewController.h"
-#define OV_HAS_SETTINGS 1
-#endif
-#if __has_include("ui/screens/OVEULAViewController.h")
 #include "ui/screens/OVEULAViewController.h"
-#define OV_HAS_EULA 1
-#endif
-#if __has_include("ui/screens/OVUpdateAvailableViewController.h")
-#include "ui/screens/OVUpdateAvailableViewController.h"
-#define OV_HAS_UPDATE_AVAILABLE 1
-#endif
-#if __has_include("ui/screens/OVNowPlayingViewController.h")
 #include "ui/screens/OVNowPlayingViewController.h"
-#define OV_HAS_NOW_PLAYING 1
-#endif
+#include "ui/screens/OVSettingsViewController.h"
+#include "ui/screens/OVSignInViewController.h"
+#include "ui/screens/OVUpdateAvailableViewController.h"
+
+// The browsing screens are built alongside the controller; until they are part of the
+// build the flow that needs them logs and shows nothing.
 #if __has_include("ui/screens/OVCategoriesViewController.h")
 #include "ui/screens/OVCategoriesViewController.h"
 #define OV_HAS_CATEGORIES 1
@@ -44,51 +26,27 @@ OVAutoPtr<OVViewController> missing(const char* name) {
 } // namespace
 
 OVAutoPtr<OVViewController> OVAppScreens::signIn() {
-#ifdef OV_HAS_SIGN_IN
     return OVMake<OVSignInViewController>();
-#else
-    return missing("OVSignInViewController");
-#endif
 }
 
 OVAutoPtr<OVViewController> OVAppScreens::createAccount() {
-#ifdef OV_HAS_CREATE_ACCOUNT
     return OVMake<OVCreateAccountViewController>();
-#else
-    return missing("OVCreateAccountViewController");
-#endif
 }
 
 OVAutoPtr<OVViewController> OVAppScreens::settings() {
-#ifdef OV_HAS_SETTINGS
     return OVMake<OVSettingsViewController>();
-#else
-    return missing("OVSettingsViewController");
-#endif
 }
 
 OVAutoPtr<OVViewController> OVAppScreens::terms() {
-#ifdef OV_HAS_EULA
     return OVMake<OVEULAViewController>();
-#else
-    return missing("OVEULAViewController");
-#endif
 }
 
 OVAutoPtr<OVViewController> OVAppScreens::updateAvailable() {
-#ifdef OV_HAS_UPDATE_AVAILABLE
     return OVMake<OVUpdateAvailableViewController>();
-#else
-    return missing("OVUpdateAvailableViewController");
-#endif
 }
 
 OVAutoPtr<OVViewController> OVAppScreens::nowPlaying() {
-#ifdef OV_HAS_NOW_PLAYING
     return OVMake<OVNowPlayingViewController>();
-#else
-    return missing("OVNowPlayingViewController");
-#endif
 }
 
 OVAutoPtr<OVViewController> OVAppScreens::categories() {
@@ -101,7 +59,6 @@ OVAutoPtr<OVViewController> OVAppScreens::categories() {
 
 bool OVAppScreens::readSignIn(OVViewController* screen, OVAutoPtr<OVString>& userName,
                               OVAutoPtr<OVString>& password) {
-#ifdef OV_HAS_SIGN_IN
     auto* signIn = dynamic_cast<OVSignInViewController*>(screen);
     if (signIn == nullptr) {
         return false;
@@ -109,17 +66,10 @@ bool OVAppScreens::readSignIn(OVViewController* screen, OVAutoPtr<OVString>& use
     userName = signIn->userName();
     password = signIn->password();
     return true;
-#else
-    (void)screen;
-    (void)userName;
-    (void)password;
-    return false;
-#endif
 }
 
 bool OVAppScreens::writeSignIn(OVViewController* screen, const OVString* userName,
                                const OVString* password) {
-#ifdef OV_HAS_SIGN_IN
     auto* signIn = dynamic_cast<OVSignInViewController*>(screen);
     if (signIn == nullptr) {
         return false;
@@ -127,17 +77,10 @@ bool OVAppScreens::writeSignIn(OVViewController* screen, const OVString* userNam
     signIn->setUserName(userName);
     signIn->setPassword(password);
     return true;
-#else
-    (void)screen;
-    (void)userName;
-    (void)password;
-    return false;
-#endif
 }
 
 bool OVAppScreens::readCreateAccount(OVViewController* screen,
                                      OVAppStateMachine::SignUpForm& form) {
-#ifdef OV_HAS_CREATE_ACCOUNT
     auto* create = dynamic_cast<OVCreateAccountViewController*>(screen);
     if (create == nullptr) {
         return false;
@@ -151,30 +94,16 @@ bool OVAppScreens::readCreateAccount(OVViewController* screen,
     form.explicitContent = create->explicitContent();
     form.newsletter = create->newsletter();
     return true;
-#else
-    (void)screen;
-    (void)form;
-    return false;
-#endif
 }
 
 void OVAppScreens::writePostalCode(OVViewController* screen, const OVString* postalCode) {
-#ifdef OV_HAS_CREATE_ACCOUNT
     if (auto* create = dynamic_cast<OVCreateAccountViewController*>(screen)) {
         create->setPostalCode(postalCode);
     }
-#else
-    (void)screen;
-    (void)postalCode;
-#endif
 }
 
 void OVAppScreens::refreshNowPlaying(OVViewController* screen) {
-#ifdef OV_HAS_NOW_PLAYING
     if (auto* nowPlaying = dynamic_cast<OVNowPlayingViewController*>(screen)) {
         nowPlaying->refresh();
     }
-#else
-    (void)screen;
-#endif
 }

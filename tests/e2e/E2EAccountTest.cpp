@@ -44,8 +44,8 @@ TEST_F(E2EAccountTest, OptionalUpdateOfferedAndNoThanksGoesOnToSignIn) {
     EXPECT_TRUE(driver.showsText("An update is currently available")) << driver.describe();
     EXPECT_TRUE(driver.showsText("for Orvella Radio. Would you like"));
     EXPECT_TRUE(driver.showsText("to update now?"));
-    EXPECT_TRUE(
-        driver.logHas("OVAppStateMachine: launching UpdateAvailableView from CheckUpdateNotification"));
+    EXPECT_TRUE(driver.logHas(
+        "OVAppStateMachine: launching UpdateAvailableView from CheckUpdateNotification"));
     driver.screenshot("update-optional");
     ASSERT_TRUE(driver.tapText("No Thanks"));
     ASSERT_TRUE(driver.waitForStack({E2EDriver::kIntro, E2EDriver::kSignIn})) << driver.stackText();
@@ -90,7 +90,8 @@ TEST_F(E2EAccountTest, FailedUpdateCheckWhileSignedInOnlyPops) {
     signIn();
     service.setFault({{"path", "wsv1/player/simplesettings"}, {"drop", true}});
     driver.postCommand(OVCommand::CheckForUpdates);
-    ASSERT_TRUE(driver.waitForLog("OVAppStateMachine: handleCheckUpdateNotification: FailureNetwork"));
+    ASSERT_TRUE(
+        driver.waitForLog("OVAppStateMachine: handleCheckUpdateNotification: FailureNetwork"));
     ASSERT_TRUE(driver.waitForSignedIn()) << driver.stackText();
     driver.settle();
     EXPECT_FALSE(driver.logHas("OVAppStateMachine: sending IDM_EXIT from CheckUpdateNotification"));
@@ -109,7 +110,8 @@ TEST_F(E2EAccountTest, ExplicitContentSwitchesOnAndOffFromTheSettings) {
     for (const Step& step : {Step{"On", OVCommand::ExplicitOn, "explicit=true"},
                              Step{"Off", OVCommand::ExplicitOff, "explicit=false"}}) {
         SCOPED_TRACE(step.choice);
-        size_t before = driver.logCount("OVAppStateMachine: handleSetExplicitNotification: Success");
+        size_t before =
+            driver.logCount("OVAppStateMachine: handleSetExplicitNotification: Success");
         ASSERT_TRUE(driver.tapText(step.choice)) << driver.describe();
         ASSERT_TRUE(driver.waitForLog("OVAppStateMachine: handleUICommand (" +
                                       std::to_string(step.command) + ")"))

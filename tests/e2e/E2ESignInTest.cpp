@@ -94,11 +94,10 @@ TEST_P(E2ESignInFailureTest, ShowsItsMessageAndBackReturnsToTheForm) {
     }
     driver.launch();
     ASSERT_TRUE(driver.signInAs(c.user, c.password));
-    ASSERT_TRUE(driver.waitForMessage(c.title, c.text, "Back"))
-        << driver.stackText() << "\n"
-        << driver.describe();
-    EXPECT_EQ(driver.stack(),
-              (std::vector<std::string>{E2EDriver::kIntro, E2EDriver::kSignIn, E2EDriver::kMessage}));
+    ASSERT_TRUE(driver.waitForMessage(c.title, c.text, "Back")) << driver.stackText() << "\n"
+                                                                << driver.describe();
+    EXPECT_EQ(driver.stack(), (std::vector<std::string>{E2EDriver::kIntro, E2EDriver::kSignIn,
+                                                        E2EDriver::kMessage}));
     EXPECT_TRUE(driver.logHas(c.logged)) << c.logged;
     driver.screenshot(std::string("sign-in-failure-") + c.name);
     // Nothing is cached by a failed sign-in.
@@ -106,7 +105,7 @@ TEST_P(E2ESignInFailureTest, ShowsItsMessageAndBackReturnsToTheForm) {
 
     ASSERT_TRUE(driver.pressSoftKey("Back"));
     ASSERT_TRUE(driver.waitForStack({E2EDriver::kIntro, E2EDriver::kSignIn})) << driver.stackText();
-    EXPECT_TRUE(driver.logHas("OVAppStateMachine: handle UIActionPopView"));
+    EXPECT_TRUE(driver.waitForLog("OVAppStateMachine: handle UIActionPopView"));
 }
 
 const std::string kNetworkText = "Sign in failed due to a problem with the network connection. "
@@ -119,44 +118,61 @@ INSTANTIATE_TEST_SUITE_P(
                     "OVAppStateMachine: handleSignInNotification: Failure", "Sign In Failed",
                     "Check your email and password."},
         FailureCase{"on_hold", "onhold@orvella.localhost", "onhold12", nullptr,
-                    "OVAppStateMachine: handleSignInNotification: FailureRevoked",
-                    "Sign In Failed",
+                    "OVAppStateMachine: handleSignInNotification: FailureRevoked", "Sign In Failed",
                     "Visit www.orvella.localhost in a browser and sign in to clear the hold on "
                     "your account."},
-        FailureCase{"network", kBasicUser, kBasicPassword,
+        FailureCase{"network",
+                    kBasicUser,
+                    kBasicPassword,
                     {{"path", "wsv1/auth/login"}, {"drop", true}},
                     "OVAppStateMachine: handleSignInNotification: FailureNetwork",
-                    "Sign In Failed", kNetworkText.c_str()},
-        FailureCase{"token_401", kBasicUser, kBasicPassword,
+                    "Sign In Failed",
+                    kNetworkText.c_str()},
+        FailureCase{"token_401",
+                    kBasicUser,
+                    kBasicPassword,
                     {{"path", "wsv1/auth/wstoken"}, {"code", 401}},
                     "OVAppStateMachine: WSToken 401: Sign in again (bad cookies)",
                     "Your Session Has Expired",
                     "Please sign in again to continue using Orvella Radio."},
-        FailureCase{"token_403", kBasicUser, kBasicPassword,
+        FailureCase{"token_403",
+                    kBasicUser,
+                    kBasicPassword,
                     {{"path", "wsv1/auth/wstoken"}, {"code", 403}},
-                    "OVAppStateMachine: WSToken 403: Account is locked", "Account Is Locked",
+                    "OVAppStateMachine: WSToken 403: Account is locked",
+                    "Account Is Locked",
                     "Your account has been flagged by our system for excessive traffic. Visit "
                     "www.orvella.localhost in a browser and sign in to unlock it."},
-        FailureCase{"token_500", kBasicUser, kBasicPassword,
+        FailureCase{"token_500",
+                    kBasicUser,
+                    kBasicPassword,
                     {{"path", "wsv1/auth/wstoken"}, {"code", 500}},
                     "OVAppStateMachine: An unknown error (token 500) has occurred. Please sign "
                     "in again.",
                     "Sign In Failed",
                     "An unknown error (token 500) has occurred. Please sign in again."},
-        FailureCase{"token_network", kBasicUser, kBasicPassword,
+        FailureCase{"token_network",
+                    kBasicUser,
+                    kBasicPassword,
                     {{"path", "wsv1/auth/wstoken"}, {"drop", true}},
                     "OVAppStateMachine: handleWSTokenFetchNotification: FailureNetwork",
-                    "Sign In Failed", kNetworkText.c_str()},
-        FailureCase{"station_list", kBasicUser, kBasicPassword,
+                    "Sign In Failed",
+                    kNetworkText.c_str()},
+        FailureCase{"station_list",
+                    kBasicUser,
+                    kBasicPassword,
                     {{"path", "xslt/stationTree"}, {"malformed", true}},
                     "OVAppStateMachine: handleStationListFetchNotification: Failure",
                     "Sign In Failed",
                     "There was a problem retrieving your station list. Please try signing in "
                     "again."},
-        FailureCase{"station_list_network", kBasicUser, kBasicPassword,
+        FailureCase{"station_list_network",
+                    kBasicUser,
+                    kBasicPassword,
                     {{"path", "xslt/stationTree"}, {"drop", true}},
                     "OVAppStateMachine: handleStationListFetchNotification: FailureNetwork",
-                    "Sign In Failed", kNetworkText.c_str()}),
+                    "Sign In Failed",
+                    kNetworkText.c_str()}),
     [](const ::testing::TestParamInfo<FailureCase>& param) { return param.param.name; });
 
 } // namespace

@@ -81,7 +81,9 @@ protected:
 
 TEST_F(E2ESignUpTest, EveryCheckOfTheFormStopsWithItsMessageAndSendsNothing) {
     const int year = OVAppStateMachine::localYear();
-    auto born = [&](int age) { return std::to_string(year - age); };
+    auto born = [&](int age) {
+        return std::to_string(year - age);
+    };
     struct Case {
         const char* name;
         Form form;
@@ -91,28 +93,39 @@ TEST_F(E2ESignUpTest, EveryCheckOfTheFormStopsWithItsMessageAndSendsNothing) {
         {"no user name before mismatching passwords",
          {"", "secret12", "other123", "1990", "90210"},
          "You must enter a username."},
-        {"passwords differ in case", {"a@b.com", "Secret12", "secret12", "1990", "90210"},
+        {"passwords differ in case",
+         {"a@b.com", "Secret12", "secret12", "1990", "90210"},
          "The two passwords must match."},
         {"no password", {"a@b.com", "", "", "1990", "90210"}, "You must enter a password."},
-        {"five characters", {"a@b.com", "abc12", "abc12", "1990", "90210"},
+        {"five characters",
+         {"a@b.com", "abc12", "abc12", "1990", "90210"},
          "Your password is too short."},
-        {"no birth year", {"a@b.com", "abc123", "abc123", "", "90210"},
+        {"no birth year",
+         {"a@b.com", "abc123", "abc123", "", "90210"},
          "You must enter your year of birth."},
-        {"three digits", {"a@b.com", "abc123", "abc123", "199", "90210"},
+        {"three digits",
+         {"a@b.com", "abc123", "abc123", "199", "90210"},
          "Your birth year must be 4 digits."},
-        {"letter in the year", {"a@b.com", "abc123", "abc123", "19a0", "90210"},
+        {"letter in the year",
+         {"a@b.com", "abc123", "abc123", "19a0", "90210"},
          "Your birth year should only contain digits."},
-        {"born this year", {"a@b.com", "abc123", "abc123", born(0), "90210"},
+        {"born this year",
+         {"a@b.com", "abc123", "abc123", born(0), "90210"},
          "Your birth year must be in the past."},
-        {"121 years old", {"a@b.com", "abc123", "abc123", born(121), "90210"},
+        {"121 years old",
+         {"a@b.com", "abc123", "abc123", born(121), "90210"},
          "You can't be THAT old!"},
-        {"14 without a postal code", {"a@b.com", "abc123", "abc123", born(14), ""},
+        {"14 without a postal code",
+         {"a@b.com", "abc123", "abc123", born(14), ""},
          "You must enter your U.S. ZIP code or Canadian postal code."},
-        {"four digits and a letter", {"a@b.com", "abc123", "abc123", "1990", "1234A"},
+        {"four digits and a letter",
+         {"a@b.com", "abc123", "abc123", "1990", "1234A"},
          "Postal code must be 5-digit U.S. ZIP code or a Canadian postal code."},
-        {"hyphen in a Canadian code", {"a@b.com", "abc123", "abc123", "1990", "K1A-0B1"},
+        {"hyphen in a Canadian code",
+         {"a@b.com", "abc123", "abc123", "1990", "K1A-0B1"},
          "Postal code must be 5-digit U.S. ZIP code or a Canadian postal code."},
-        {"four digits", {"a@b.com", "abc123", "abc123", "1990", "1234"},
+        {"four digits",
+         {"a@b.com", "abc123", "abc123", "1990", "1234"},
          "Postal code must be 5-digit U.S. ZIP code or a Canadian postal code."},
     };
     openForm();
@@ -138,18 +151,29 @@ TEST_F(E2ESignUpTest, PassingFormsAreSentWithTheNormalisedPostalCode) {
     };
     std::vector<Case> cases = {
         {"13 without a postal code",
-         {"a@b.com", "abc123", "abc123", std::to_string(year - 13), ""}, "postalCode=&", ""},
+         {"a@b.com", "abc123", "abc123", std::to_string(year - 13), ""},
+         "postalCode=&",
+         ""},
         {"six-character Canadian code gets its space",
-         {"a@b.com", "abc123", "abc123", "1990", "k1a0b1"}, "postalCode=k1a%200b1", "k1a 0b1"},
-        {"Canadian code with its space", {"a@b.com", "abc123", "abc123", "1990", "K1A 0B1"},
-         "postalCode=K1A%200B1", "K1A 0B1"},
+         {"a@b.com", "abc123", "abc123", "1990", "k1a0b1"},
+         "postalCode=k1a%200b1",
+         "k1a 0b1"},
+        {"Canadian code with its space",
+         {"a@b.com", "abc123", "abc123", "1990", "K1A 0B1"},
+         "postalCode=K1A%200B1",
+         "K1A 0B1"},
         {"five digits, password of six and of sixteen",
          {"a@b.com", "abcdefghij123456", "abcdefghij123456", "1990", "90210"},
-         "postalCode=90210", "90210"},
-        {"120 years old", {"a@b.com", "abc123", "abc123", std::to_string(year - 120), "90210"},
-         "postalCode=90210", "90210"},
-        {"one year old", {"a@b.com", "abc123", "abc123", std::to_string(year - 1), "12"},
-         "postalCode=12&", "12"},
+         "postalCode=90210",
+         "90210"},
+        {"120 years old",
+         {"a@b.com", "abc123", "abc123", std::to_string(year - 120), "90210"},
+         "postalCode=90210",
+         "90210"},
+        {"one year old",
+         {"a@b.com", "abc123", "abc123", std::to_string(year - 1), "12"},
+         "postalCode=12&",
+         "12"},
     };
     openForm();
     size_t sent = 0;
@@ -167,9 +191,9 @@ TEST_F(E2ESignUpTest, PassingFormsAreSentWithTheNormalisedPostalCode) {
         EXPECT_EQ(postal->text, c.shownPostalCode);
     }
     std::string target = lastSignUpTarget();
-    for (const char* field : {"username=a%40b.com", "birthYear=", "newsletter=Y",
-                              "termsVersion=%3F", "gender=M", "explicit=1",
-                              "partner=windowsmobile"}) {
+    for (const char* field :
+         {"username=a%40b.com", "birthYear=", "newsletter=Y", "termsVersion=%3F", "gender=M",
+          "explicit=1", "partner=windowsmobile"}) {
         EXPECT_NE(target.find(field), std::string::npos) << field << " in " << target;
     }
 }
@@ -181,7 +205,8 @@ TEST_F(E2ESignUpTest, EveryRefusalOfTheServiceHasItsMessage) {
         std::string message;
     };
     std::vector<Case> cases = {
-        {{{"code", 400}}, "SignUp 400: Unknown (generic) error; try again or contact support",
+        {{{"code", 400}},
+         "SignUp 400: Unknown (generic) error; try again or contact support",
          "Something went wrong. Please try again."},
         {{{"code", 401}},
          "SignUp 401: Invalid username format (too long, too short, not valid email address)",
@@ -197,11 +222,14 @@ TEST_F(E2ESignUpTest, EveryRefusalOfTheServiceHasItsMessage) {
          "password",
          "That username is taken. Choose a different one or sign in. Visit "
          "www.orvella.localhost if you need to retrieve your password."},
-        {{{"code", 405}}, "SignUp 405: termsVersion parameter missing",
+        {{{"code", 405}},
+         "SignUp 405: termsVersion parameter missing",
          "You must accept the terms of service."},
-        {{{"code", 406}}, "An unknown error (SignUp 406) has occurred. Please try again.",
+        {{{"code", 406}},
+         "An unknown error (SignUp 406) has occurred. Please try again.",
          "An unknown error (SignUp 406) has occurred. Please try again."},
-        {{{"drop", true}}, "handleSignUpNotification: FailureNetwork",
+        {{{"drop", true}},
+         "handleSignUpNotification: FailureNetwork",
          "Orvella registration servers could not be reached. Check your network connection "
          "and try again."},
     };
