@@ -87,7 +87,10 @@ public:
     // --- catalogue and info ---
 
     void fetchStationList();
-    void fetchStationImage(OVStation* station);
+    // Returns whether a request went out, so that an answer (15, 16 or 17) will follow;
+    // a station with no picture to ask for (kind 0, or a description without a picture
+    // address) gets none, and nothing is posted for it.
+    bool fetchStationImage(OVStation* station);
     void fetchAlbumArt(OVTrack* track);
     void fetchArtistImage(OVTrack* track);
     void fetchTrackInfo(OVTrack* track);

@@ -84,8 +84,8 @@ void OVWebServices::onFetchStationListError(uint32_t error, OVObject*) {
 
 // --- station pictures ---
 
-void OVWebServices::fetchStationImage(OVStation* station) {
-    requestStationImage(station, true);
+bool OVWebServices::fetchStationImage(OVStation* station) {
+    return requestStationImage(station, true);
 }
 
 bool OVWebServices::requestStationImage(OVStation* station, bool mayFetchDescription) {

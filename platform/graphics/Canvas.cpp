@@ -200,8 +200,16 @@ void Canvas::drawTextInRect(std::string_view utf8, const Font* font, Rgb colour,
     pango_layout_set_width(layout, r.width * PANGO_SCALE);
     if (wrap) {
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        // Text taller than its rectangle ends in an ellipsis on the last line that fits,
+        // instead of a line cut through the middle by the clip.
+        if (r.height > 0) {
+            pango_layout_set_height(layout, r.height * PANGO_SCALE);
+            pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+        }
     } else {
-        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
+        // One line: a layout of fixed width would otherwise wrap, and the clip would show
+        // the first words with nothing to say that more was cut.
+        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
         pango_layout_set_single_paragraph_mode(layout, true);
     }
     pango_layout_set_alignment(layout, align == TextAlign::Centre  ? PANGO_ALIGN_CENTER

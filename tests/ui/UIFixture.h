@@ -46,20 +46,23 @@ public:
     std::vector<int> completions;
 };
 
-// A headless desktop with a main window that screens are children of.
-class UIFixture : public ::testing::Test {
-protected:
-    explicit UIFixture(int width = 480, int height = 800)
+// A headless desktop with a main window that screens are children of. Fixtures that need
+// another test base as well (a real service) hold it as a second base.
+class ScreenHost {
+public:
+    explicit ScreenHost(int width = 480, int height = 800)
         : host(width, height),
           mainWindow(&host.desktop().root(), {0, 0, width, height}, "Orvella") {
         OVViewController::setMainWindow(&mainWindow);
         OVNotificationCenter::defaultCenter()->dispatchPendingNotifications();
     }
-    ~UIFixture() override {
+    ~ScreenHost() {
         OVScreenStack::defaultStack()->removeAll();
         OVNotificationCenter::defaultCenter()->dispatchPendingNotifications();
         OVViewController::setMainWindow(nullptr);
     }
+    ScreenHost(const ScreenHost&) = delete;
+    ScreenHost& operator=(const ScreenHost&) = delete;
 
     // Where screenshots go: the test output folder (the test main always sets it).
     static std::filesystem::path outputPath(const std::string& name) {
@@ -76,4 +79,10 @@ protected:
     platform::HeadlessHost host;
     platform::Window mainWindow;
     NotificationRecorder recorder;
+};
+
+// A headless desktop with a main window that screens are children of.
+class UIFixture : public ::testing::Test, public ScreenHost {
+protected:
+    explicit UIFixture(int width = 480, int height = 800) : ScreenHost(width, height) {}
 };

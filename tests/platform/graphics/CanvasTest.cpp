@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -64,6 +65,50 @@ TEST(CanvasTest, TextIsDrawnInItsColour) {
     EXPECT_GT(gold, 20);
 }
 
+TEST(CanvasTest, WrappedTextTallerThanItsRectangleEndsOnAWholeLine) {
+    const Font* font = Font::get("Tahoma", 7, 400);
+    ASSERT_NE(font, nullptr);
+    const int line = font->lineHeight();
+    // Room for two and a half lines: the third line must not show its top half.
+    Canvas c(140, line * 5 / 2, 0x000000);
+    c.drawTextInRect("Artist Mix: The Crimson Rivers and friends of theirs", font, 0xFFFFFF,
+                     {0, 0, 140, line * 5 / 2}, TextAlign::Centre, true);
+    int inFirstLines = 0;
+    int belowThem = 0;
+    for (int y = 0; y < c.height(); ++y) {
+        for (int x = 0; x < c.width(); ++x) {
+            (y < 2 * line ? inFirstLines : belowThem) += c.pixel(x, y) != 0;
+        }
+    }
+    EXPECT_GT(inFirstLines, 50);
+    EXPECT_EQ(belowThem, 0);
+}
+
+TEST(CanvasTest, OneLineTextWiderThanItsRectangleStaysOnOneLine) {
+    const Font* font = Font::get("Tahoma", 10, 400);
+    ASSERT_NE(font, nullptr);
+    const int line = font->lineHeight();
+    const std::string text = "Dancing with the Small Hours of the Morning";
+    ASSERT_GT(font->measure(text).width, 200);
+    // Twice the line's height: the words that do not fit must not wrap onto a second line,
+    // and the first line must reach the right edge (ending in an ellipsis), not stop at a
+    // word that happens to fit.
+    Canvas c(200, 2 * line, 0x000000);
+    c.drawTextInRect(text, font, 0xFFFFFF, {0, 0, 200, 2 * line}, TextAlign::Left, false);
+    int secondLine = 0;
+    int rightmost = 0;
+    for (int y = 0; y < c.height(); ++y) {
+        for (int x = 0; x < c.width(); ++x) {
+            if (c.pixel(x, y) != 0) {
+                secondLine += y >= line;
+                rightmost = std::max(rightmost, x);
+            }
+        }
+    }
+    EXPECT_EQ(secondLine, 0);
+    EXPECT_GT(rightmost, 185);
+}
+
 TEST(FontTest, CachedPerFaceSizeAndWeight) {
     const Font* a = Font::get("Tahoma", 8, 700);
     EXPECT_EQ(a, Font::get("Tahoma", 8, 700));
@@ -112,6 +157,27 @@ TEST(PictureTest, PartsAwayFromTheOriginAreDrawnStretched) {
         EXPECT_EQ(target.pixel(20, 16), colours[i]);
         EXPECT_EQ(target.pixel(9, 10), 0u);
         EXPECT_EQ(target.pixel(30, 22), 0u);
+    }
+}
+
+TEST(PictureTest, APartAwayFromTheCornerIsStretchedIntoItsTarget) {
+    // Four columns: red, green, blue, white. Nine-part frames draw parts like these.
+    Canvas source(4, 2, 0x000000);
+    const Rgb colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+    for (int x = 0; x < 4; ++x) {
+        source.fill({x, 0, 1, 2}, colours[x]);
+    }
+    std::vector<uint8_t> png = pngBytesOf(source);
+    auto picture = Picture::decode(png.data(), png.size());
+    ASSERT_NE(picture, nullptr);
+    for (int x = 0; x < 4; ++x) {
+        SCOPED_TRACE(x);
+        Canvas target(30, 10, 0x000000);
+        target.drawPicturePart(*picture, {x, 0, 1, 2}, {10, 2, 8, 6});
+        EXPECT_EQ(target.pixel(10, 2), colours[x]);
+        EXPECT_EQ(target.pixel(17, 7), colours[x]);
+        EXPECT_EQ(target.pixel(9, 2), 0u);
+        EXPECT_EQ(target.pixel(18, 7), 0u);
     }
 }
 
