@@ -16,10 +16,18 @@ bool OVDownloader::download(const OVString* url, const OVString* filePath) {
     status_ = 0;
     // The request holds this downloader as its context, so that it stays alive until
     // its outcome has been delivered even if its owner lets go of it first.
-    return services_->connection()->downloadURL(
+    bool started = services_->connection()->downloadURL(
         url, services_->authHeader().get(), filePath_.get(), this, this,
         OVURLConnection::callback(&OVDownloader::onDataSuccess),
         OVURLConnection::callback(&OVDownloader::onDataError));
+    if (!started) {
+        // The file was created before the address was looked at: a download that never
+        // started ends like one that failed, without an empty file left behind.
+        gLogDownloader->error(OVString::concat(
+            {OVStr(u"download: the request could not be started for ").get(), filePath_.get()}));
+        onDataError(0, nullptr);
+    }
+    return started;
 }
 
 void OVDownloader::onDataSuccess(const uint8_t*, const uint32_t*, uint32_t status, OVObject*) {

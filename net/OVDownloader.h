@@ -24,8 +24,9 @@ public:
     explicit OVDownloader(OVWebServices* services);
 
     // filePath is a device path ("\Temp\OrvellaRadio.CAB"). Returns whether the request
-    // was started; when it was not, nothing will be posted.
-    bool download(const OVString* url, const OVString* filePath);
+    // was started; when it was not, it has already ended as a failed download does (the
+    // file removed, the failure logged) and nothing will be posted.
+    [[nodiscard]] bool download(const OVString* url, const OVString* filePath);
 
     bool isSuccess() const { return status_ == 200; }
     uint32_t status() const { return status_; }

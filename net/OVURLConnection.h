@@ -27,10 +27,15 @@ class File;
 //
 // Request operations are called on the main thread and return at once: true when a
 // worker took the request (its outcome will be delivered), false when it could not be
-// started (nothing will ever be delivered). Every exchange that produced a response is a
-// success whatever its HTTP status; only transport failures reach the error callback,
-// with an HRESULT-style error value. The pool only grows and reuses the most recently
-// idled thread first; its threads are ended (and joined) when the connection goes.
+// started (nothing will ever be delivered, so the caller must report the failure itself:
+// the results may not be ignored). A start fails when a by-URL address is not an absolute
+// http or https URL with a host, or when no worker thread can be created; a pre-split
+// request whose URL is empty still starts and ends in the error callback with 0.
+//
+// Every exchange that produced a response is a success whatever its HTTP status; only
+// transport failures reach the error callback, with an HRESULT-style error value. The
+// pool only grows and reuses the most recently idled thread first; its threads are ended
+// (and joined) when the connection goes.
 class OVURLConnection : public OVNotificationDelegate {
 public:
     enum ReturnType : uint32_t { StatusOnly = 0, Text = 1, File = 2, Bytes = 3, None = 4 };
@@ -126,52 +131,57 @@ public:
 
     // --- requests; scheme is 3 (HTTP) or 4 (HTTPS), method 0 (GET) or 1 (POST) ---
 
-    bool requestStatus(const OVString* url, const OVString* host, const OVString* path,
-                       const OVString* headers, uint32_t scheme, OVObject* context,
-                       OVURLConnectionDelegate* delegate, StatusCallback onSuccess,
-                       ErrorCallback onError);
-    bool requestText(const OVString* url, const OVString* host, const OVString* path,
-                     const OVString* headers, OVArguments* headerList, uint32_t scheme,
-                     uint32_t method, const OVString* body, OVObject* context,
-                     OVURLConnectionDelegate* delegate, TextCallback onSuccess,
-                     ErrorCallback onError);
-    bool getText(const OVString* url, const OVString* host, const OVString* path,
-                 const OVString* headers, OVArguments* headerList, uint32_t scheme,
-                 OVObject* context, OVURLConnectionDelegate* delegate, TextCallback onSuccess,
-                 ErrorCallback onError);
-    bool postText(const OVString* url, const OVString* host, const OVString* path,
-                  const OVString* headers, OVArguments* headerList, uint32_t scheme,
-                  const OVString* body, OVObject* context, OVURLConnectionDelegate* delegate,
-                  TextCallback onSuccess, ErrorCallback onError);
-    bool getTextForURL(const OVString* url, const OVString* headers, OVObject* context,
-                       OVURLConnectionDelegate* delegate, TextCallback onSuccess,
-                       ErrorCallback onError);
-    bool getBytes(const OVString* url, const OVString* host, const OVString* path,
-                  const OVString* headers, uint32_t scheme, OVObject* context,
-                  OVURLConnectionDelegate* delegate, DataCallback onSuccess, ErrorCallback onError);
-    bool getBytesForURL(const OVString* url, const OVString* headers, OVObject* context,
-                        OVURLConnectionDelegate* delegate, DataCallback onSuccess,
-                        ErrorCallback onError);
-    bool send(const OVString* url, const OVString* host, const OVString* path,
-              const OVString* headers, uint32_t scheme, uint32_t method, const OVString* body);
-    bool sendGet(const OVString* url, const OVString* host, const OVString* path,
-                 const OVString* headers, uint32_t scheme);
-    bool sendPost(const OVString* url, const OVString* host, const OVString* path,
-                  const OVString* headers, uint32_t scheme, const OVString* body);
-    bool sendGetForURL(const OVString* url, const OVString* headers);
+    [[nodiscard]] bool requestStatus(const OVString* url, const OVString* host,
+                                     const OVString* path, const OVString* headers, uint32_t scheme,
+                                     OVObject* context, OVURLConnectionDelegate* delegate,
+                                     StatusCallback onSuccess, ErrorCallback onError);
+    [[nodiscard]] bool requestText(const OVString* url, const OVString* host, const OVString* path,
+                                   const OVString* headers, OVArguments* headerList,
+                                   uint32_t scheme, uint32_t method, const OVString* body,
+                                   OVObject* context, OVURLConnectionDelegate* delegate,
+                                   TextCallback onSuccess, ErrorCallback onError);
+    [[nodiscard]] bool getText(const OVString* url, const OVString* host, const OVString* path,
+                               const OVString* headers, OVArguments* headerList, uint32_t scheme,
+                               OVObject* context, OVURLConnectionDelegate* delegate,
+                               TextCallback onSuccess, ErrorCallback onError);
+    [[nodiscard]] bool postText(const OVString* url, const OVString* host, const OVString* path,
+                                const OVString* headers, OVArguments* headerList, uint32_t scheme,
+                                const OVString* body, OVObject* context,
+                                OVURLConnectionDelegate* delegate, TextCallback onSuccess,
+                                ErrorCallback onError);
+    [[nodiscard]] bool getTextForURL(const OVString* url, const OVString* headers,
+                                     OVObject* context, OVURLConnectionDelegate* delegate,
+                                     TextCallback onSuccess, ErrorCallback onError);
+    [[nodiscard]] bool getBytes(const OVString* url, const OVString* host, const OVString* path,
+                                const OVString* headers, uint32_t scheme, OVObject* context,
+                                OVURLConnectionDelegate* delegate, DataCallback onSuccess,
+                                ErrorCallback onError);
+    [[nodiscard]] bool getBytesForURL(const OVString* url, const OVString* headers,
+                                      OVObject* context, OVURLConnectionDelegate* delegate,
+                                      DataCallback onSuccess, ErrorCallback onError);
+    [[nodiscard]] bool send(const OVString* url, const OVString* host, const OVString* path,
+                            const OVString* headers, uint32_t scheme, uint32_t method,
+                            const OVString* body);
+    [[nodiscard]] bool sendGet(const OVString* url, const OVString* host, const OVString* path,
+                               const OVString* headers, uint32_t scheme);
+    [[nodiscard]] bool sendPost(const OVString* url, const OVString* host, const OVString* path,
+                                const OVString* headers, uint32_t scheme, const OVString* body);
+    [[nodiscard]] bool sendGetForURL(const OVString* url, const OVString* headers);
     // filePath is a device path ("\Temp\OrvellaRadio.CAB"); the file is created (or
     // truncated) before the request is handed over.
-    bool download(const OVString* url, const OVString* host, const OVString* path,
-                  const OVString* headers, uint32_t scheme, const OVString* filePath,
-                  OVObject* context, OVURLConnectionDelegate* delegate, DataCallback onSuccess,
-                  ErrorCallback onError);
-    bool downloadURL(const OVString* url, const OVString* headers, const OVString* filePath,
-                     OVObject* context, OVURLConnectionDelegate* delegate, DataCallback onSuccess,
-                     ErrorCallback onError);
+    [[nodiscard]] bool download(const OVString* url, const OVString* host, const OVString* path,
+                                const OVString* headers, uint32_t scheme, const OVString* filePath,
+                                OVObject* context, OVURLConnectionDelegate* delegate,
+                                DataCallback onSuccess, ErrorCallback onError);
+    [[nodiscard]] bool downloadURL(const OVString* url, const OVString* headers,
+                                   const OVString* filePath, OVObject* context,
+                                   OVURLConnectionDelegate* delegate, DataCallback onSuccess,
+                                   ErrorCallback onError);
 
-    bool startRequest(const OVString* url, const OVString* host, const OVString* path,
-                      const OVString* headers, OVArguments* headerList, uint32_t scheme,
-                      uint32_t method, const OVString* body, OVAutoPtr<CallbackData> callback);
+    [[nodiscard]] bool startRequest(const OVString* url, const OVString* host, const OVString* path,
+                                    const OVString* headers, OVArguments* headerList,
+                                    uint32_t scheme, uint32_t method, const OVString* body,
+                                    OVAutoPtr<CallbackData> callback);
 
     // The observer of ConnectionComplete: calls the requester's callback.
     void handleNotification(uint32_t id, OVObject* argument);

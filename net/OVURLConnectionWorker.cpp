@@ -120,7 +120,9 @@ bool OVURLConnection::startRequest(const OVString* url, const OVString* host, co
         data = OVMake<ThreadData>();
         try {
             data->thread = std::thread(&OVURLConnection::workerLoop, this, data);
-        } catch (const std::system_error&) {
+        } catch (const std::system_error& failure) {
+            gLogURLConnection->error(
+                OVString::format("Cannot create a worker thread: %s", failure.what()));
             return false;
         }
         std::lock_guard<std::mutex> guard(poolMutex_);

@@ -22,7 +22,9 @@ void OVUpdater::update(const OVString* url) {
         gLogUpdater->error(u"update: no package address");
         return;
     }
-    downloader_->download(url, OVString::wrap(kPackageFile).get());
+    if (!downloader_->download(url, OVString::wrap(kPackageFile).get())) {
+        gLogUpdater->error(u"update: the package download could not be started");
+    }
 }
 
 void OVUpdater::handleDownload(uint32_t, OVObject* argument) {

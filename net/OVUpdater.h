@@ -27,7 +27,9 @@ public:
     OVUpdater(const OVUpdater&) = delete;
     OVUpdater& operator=(const OVUpdater&) = delete;
 
-    // Starts downloading the package at url. An empty address starts nothing.
+    // Starts downloading the package at url. An empty address, or one the connection
+    // layer cannot request, starts nothing and is only logged: an update that cannot be
+    // fetched is not reported, like a failed package download.
     void update(const OVString* url);
 
     // The observer of DownloadComplete: installs the package when its own download

@@ -235,6 +235,22 @@ bool OVWebServices::startNone(const Request& request) {
                              request.scheme, request.method, request.body.get());
 }
 
+void OVWebServices::reportNotStarted(const char16_t* operation,
+                                     OVURLConnection::ErrorCallback onError, OVObject* context) {
+    logNotStarted(operation);
+    // The notification the error callback posts is queued: the caller still hears of the
+    // outcome only after the operation has returned, as with any other answer.
+    OVURLConnectionDelegate* delegate = this;
+    if (onError != nullptr) {
+        (delegate->*onError)(0, context);
+    }
+}
+
+void OVWebServices::logNotStarted(const char16_t* operation) {
+    gLogWebServices->error(OVString::concat(
+        {OVStr(operation).get(), OVStr(u": the request could not be started").get()}));
+}
+
 bool OVWebServices::envelopeOk(const OVBaseXMLParser& parser) {
     OVAutoPtr<OVString> status = parser.status();
     return status && status->equals(u"ok");

@@ -29,7 +29,9 @@ class OVServiceDomains;
 // (envelopeOk / codeIs200) or the HTTP status, stores the result and posts the group's
 // Success id (else Failure, with failureCode() as argument where the answer has a code).
 // The error callback logs its name at error level and posts the group's FailureNetwork id
-// with an OVInteger of the connection layer's error value (networkError()).
+// with an OVInteger of the connection layer's error value (networkError()). A request the
+// connection layer does not take (no worker thread, an address it cannot split) ends the
+// same way with the error value 0; only fire-and-forget reports merely log it.
 class OVWebServices : public OVURLConnectionDelegate {
 public:
     static OVWebServices* instance();
@@ -130,7 +132,9 @@ public:
 
     // A request to one of the service's hosts: url and path are built from scheme, host,
     // path (no leading "/") and the query (may be null), and the authorization header
-    // goes along unless withAuth is false. Each returns what the connection layer did.
+    // goes along unless withAuth is false. Each returns whether the connection layer took
+    // the request; when it did not, nothing will be delivered and the caller reports it
+    // (reportNotStarted, or only logNotStarted for fire-and-forget requests).
     struct Request {
         uint32_t scheme = OVURLConnection::SchemeHTTP;
         Host host = WWW;
@@ -147,13 +151,23 @@ public:
     };
     // The URL a request goes to (as the debug line shows it).
     OVAutoPtr<OVString> requestURL(const Request& request) const;
-    bool startText(const Request& request, OVURLConnection::TextCallback onSuccess,
-                   OVURLConnection::ErrorCallback onError);
-    bool startStatus(const Request& request, OVURLConnection::StatusCallback onSuccess,
-                     OVURLConnection::ErrorCallback onError);
-    bool startBytes(const Request& request, OVURLConnection::DataCallback onSuccess,
-                    OVURLConnection::ErrorCallback onError);
-    bool startNone(const Request& request);
+    [[nodiscard]] bool startText(const Request& request, OVURLConnection::TextCallback onSuccess,
+                                 OVURLConnection::ErrorCallback onError);
+    [[nodiscard]] bool startStatus(const Request& request,
+                                   OVURLConnection::StatusCallback onSuccess,
+                                   OVURLConnection::ErrorCallback onError);
+    [[nodiscard]] bool startBytes(const Request& request, OVURLConnection::DataCallback onSuccess,
+                                  OVURLConnection::ErrorCallback onError);
+    [[nodiscard]] bool startNone(const Request& request);
+
+    // Ends an operation whose request was not taken as a transport failure would: logs
+    // "<operation>: the request could not be started" and calls the operation's error
+    // callback with the error value 0 and the request's context, so that the operation
+    // still posts its one notification (its group's FailureNetwork id).
+    void reportNotStarted(const char16_t* operation, OVURLConnection::ErrorCallback onError,
+                          OVObject* context);
+    // The log line alone, for requests whose outcome nobody waits for.
+    static void logNotStarted(const char16_t* operation);
 
     // The envelope tests of the callbacks.
     static bool envelopeOk(const OVBaseXMLParser& parser);

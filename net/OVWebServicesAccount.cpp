@@ -64,8 +64,11 @@ void OVWebServices::signIn(const OVString* userName, const OVString* password) {
     request.query->add(u"un", OVString::viewOf(userName));
     request.query->add(u"pw", OVString::viewOf(password));
     request.query->add(u"al", u"1");
-    startStatus(request, OVURLConnection::callback(&OVWebServices::onSignInSuccess),
-                OVURLConnection::callback(&OVWebServices::onSignInError));
+    if (!startStatus(request, OVURLConnection::callback(&OVWebServices::onSignInSuccess),
+                     OVURLConnection::callback(&OVWebServices::onSignInError))) {
+        reportNotStarted(u"signIn", OVURLConnection::callback(&OVWebServices::onSignInError),
+                         request.context.get());
+    }
 }
 
 void OVWebServices::onSignInSuccess(uint32_t status, OVObject*) {
@@ -109,8 +112,11 @@ void OVWebServices::fetchWSToken() {
     Request request;
     request.scheme = OVURLConnection::SchemeHTTPS;
     request.path = u"wsv1/auth/wstoken";
-    startText(request, OVURLConnection::callback(&OVWebServices::onTokenSuccess),
-              OVURLConnection::callback(&OVWebServices::onTokenError));
+    if (!startText(request, OVURLConnection::callback(&OVWebServices::onTokenSuccess),
+                   OVURLConnection::callback(&OVWebServices::onTokenError))) {
+        reportNotStarted(u"fetchWSToken", OVURLConnection::callback(&OVWebServices::onTokenError),
+                         request.context.get());
+    }
 }
 
 void OVWebServices::onTokenSuccess(const char16_t* text, uint32_t, OVObject*) {
@@ -143,8 +149,11 @@ void OVWebServices::signUp(OVArguments* fields) {
     request.host = Store;
     request.path = u"register/api/Register.do";
     request.query = fields != nullptr ? OVAutoPtr<OVArguments>(fields) : OVMake<OVArguments>();
-    startText(request, OVURLConnection::callback(&OVWebServices::onSignUpSuccess),
-              OVURLConnection::callback(&OVWebServices::onSignUpError));
+    if (!startText(request, OVURLConnection::callback(&OVWebServices::onSignUpSuccess),
+                   OVURLConnection::callback(&OVWebServices::onSignUpError))) {
+        reportNotStarted(u"signUp", OVURLConnection::callback(&OVWebServices::onSignUpError),
+                         request.context.get());
+    }
 }
 
 void OVWebServices::onSignUpSuccess(const char16_t* text, uint32_t, OVObject*) {
@@ -202,8 +211,12 @@ void OVWebServices::fetchUpdateInfo() {
     request.body = settingsBody(false);
     request.withAuth = false;
     gLogWebServices->debug(join(u"postData: ", request.body->view()));
-    startText(request, OVURLConnection::callback(&OVWebServices::onFetchUpdateInfoSuccess),
-              OVURLConnection::callback(&OVWebServices::onFetchUpdateInfoError));
+    if (!startText(request, OVURLConnection::callback(&OVWebServices::onFetchUpdateInfoSuccess),
+                   OVURLConnection::callback(&OVWebServices::onFetchUpdateInfoError))) {
+        reportNotStarted(u"fetchUpdateInfo",
+                         OVURLConnection::callback(&OVWebServices::onFetchUpdateInfoError),
+                         request.context.get());
+    }
 }
 
 void OVWebServices::onFetchUpdateInfoSuccess(const char16_t* text, uint32_t, OVObject*) {
@@ -225,8 +238,12 @@ void OVWebServices::fetchSettings() {
     request.method = OVURLConnection::MethodPOST;
     request.body = settingsBody(true);
     request.withAuth = false;
-    startText(request, OVURLConnection::callback(&OVWebServices::onFetchSettingsSuccess),
-              OVURLConnection::callback(&OVWebServices::onFetchSettingsError));
+    if (!startText(request, OVURLConnection::callback(&OVWebServices::onFetchSettingsSuccess),
+                   OVURLConnection::callback(&OVWebServices::onFetchSettingsError))) {
+        reportNotStarted(u"fetchSettings",
+                         OVURLConnection::callback(&OVWebServices::onFetchSettingsError),
+                         request.context.get());
+    }
 }
 
 void OVWebServices::onFetchSettingsSuccess(const char16_t* text, uint32_t, OVObject*) {
@@ -252,8 +269,12 @@ void OVWebServices::setExplicit(bool on) {
     request.query = OVMake<OVArguments>();
     request.query->add(u"explicit", on ? u"true" : u"false");
     request.context = OVMake<OVInteger>(on ? 1 : 0);
-    startText(request, OVURLConnection::callback(&OVWebServices::onSetExplicitSuccess),
-              OVURLConnection::callback(&OVWebServices::onSetExplicitError));
+    if (!startText(request, OVURLConnection::callback(&OVWebServices::onSetExplicitSuccess),
+                   OVURLConnection::callback(&OVWebServices::onSetExplicitError))) {
+        reportNotStarted(u"setExplicit",
+                         OVURLConnection::callback(&OVWebServices::onSetExplicitError),
+                         request.context.get());
+    }
 }
 
 void OVWebServices::onSetExplicitSuccess(const char16_t* text, uint32_t status, OVObject* context) {

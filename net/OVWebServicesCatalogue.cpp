@@ -33,6 +33,8 @@ struct OVWebServices::InfoPage {
     void (*readPage)(OVTrack&, const char16_t* text);
     const char16_t* path;
     const char16_t* queryKey;
+    // The operation's name, for the line that says its request could not be started.
+    const char16_t* operation;
     const char16_t* successName;
     const char16_t* errorName;
     uint32_t success;
@@ -58,8 +60,12 @@ void OVWebServices::fetchStationList() {
     request.query = OVMake<OVArguments>();
     request.query->add(u"domain", viewOf(hostFor(WWW)));
     request.query->add(u"acctId", viewOf(accountId_));
-    startText(request, OVURLConnection::callback(&OVWebServices::onFetchStationListSuccess),
-              OVURLConnection::callback(&OVWebServices::onFetchStationListError));
+    if (!startText(request, OVURLConnection::callback(&OVWebServices::onFetchStationListSuccess),
+                   OVURLConnection::callback(&OVWebServices::onFetchStationListError))) {
+        reportNotStarted(u"fetchStationList",
+                         OVURLConnection::callback(&OVWebServices::onFetchStationListError),
+                         request.context.get());
+    }
 }
 
 void OVWebServices::onFetchStationListSuccess(const char16_t* text, uint32_t, OVObject*) {
@@ -128,9 +134,10 @@ bool OVWebServices::requestStationImage(OVStation* station, bool mayFetchDescrip
             address.get(), authHeader_.get(), station, this,
             OVURLConnection::callback(&OVWebServices::onStationImageSuccess),
             OVURLConnection::callback(&OVWebServices::onStationImageError))) {
-        // An address that cannot be requested fails like a request that found nothing.
-        gLogWebServices->error(u"fetchStationImage: the picture URL cannot be requested");
-        post(StationImageFailureNetwork, station);
+        // An address of another scheme (or none that parses) fails like a request that
+        // reached nobody; the station still hears once.
+        reportNotStarted(u"fetchStationImage",
+                         OVURLConnection::callback(&OVWebServices::onStationImageError), station);
     }
     return true;
 }
@@ -171,8 +178,12 @@ void OVWebServices::fetchAlbumArt(OVTrack* track) {
     request.host = Images;
     request.pathText = OVString::concat({OVStr(u"covers/383/").get(), track->albumid().get()});
     request.context = track;
-    startBytes(request, OVURLConnection::callback(&OVWebServices::onAlbumArtSuccess),
-               OVURLConnection::callback(&OVWebServices::onAlbumArtError));
+    if (!startBytes(request, OVURLConnection::callback(&OVWebServices::onAlbumArtSuccess),
+                    OVURLConnection::callback(&OVWebServices::onAlbumArtError))) {
+        reportNotStarted(u"fetchAlbumArt",
+                         OVURLConnection::callback(&OVWebServices::onAlbumArtError),
+                         request.context.get());
+    }
 }
 
 void OVWebServices::onAlbumArtSuccess(const uint8_t* data, const uint32_t* length, uint32_t status,
@@ -206,8 +217,12 @@ void OVWebServices::fetchArtistImage(OVTrack* track) {
     request.pathText =
         OVString::concat({OVStr(u"portraits/200xy/").get(), track->artistid().get()});
     request.context = track;
-    startBytes(request, OVURLConnection::callback(&OVWebServices::onArtistImageSuccess),
-               OVURLConnection::callback(&OVWebServices::onArtistImageError));
+    if (!startBytes(request, OVURLConnection::callback(&OVWebServices::onArtistImageSuccess),
+                    OVURLConnection::callback(&OVWebServices::onArtistImageError))) {
+        reportNotStarted(u"fetchArtistImage",
+                         OVURLConnection::callback(&OVWebServices::onArtistImageError),
+                         request.context.get());
+    }
 }
 
 void OVWebServices::onArtistImageSuccess(const uint8_t* data, const uint32_t* length,
@@ -255,7 +270,9 @@ void OVWebServices::fetchInfoPage(const InfoPage& page, OVTrack* track) {
     request.query = OVMake<OVArguments>();
     request.query->add(page.queryKey, viewOf((track->*page.id)()));
     request.context = track;
-    startText(request, page.onSuccess, page.onError);
+    if (!startText(request, page.onSuccess, page.onError)) {
+        reportNotStarted(page.operation, page.onError, track);
+    }
 }
 
 void OVWebServices::onInfoPageSuccess(const InfoPage& page, const char16_t* text, uint32_t status,
@@ -312,6 +329,7 @@ const OVWebServices::InfoPage& trackInfoPage() {
         },
         u"search/showTrackInfo.do",
         u"trackId",
+        u"fetchTrackInfo",
         u"onTrackInfoSuccess",
         u"onTrackInfoError",
         TrackInfoSuccess,
@@ -333,6 +351,7 @@ const OVWebServices::InfoPage& albumInfoPage() {
         },
         u"search/showAlbumInfo.do",
         u"albumId",
+        u"fetchAlbumInfo",
         u"onAlbumInfoSuccess",
         u"onAlbumInfoError",
         AlbumInfoSuccess,
@@ -354,6 +373,7 @@ const OVWebServices::InfoPage& artistInfoPage() {
         },
         u"search/showArtistInfo.do",
         u"artistId",
+        u"fetchArtistInfo",
         u"onArtistInfoSuccess",
         u"onArtistInfoError",
         ArtistInfoSuccess,
@@ -381,10 +401,12 @@ void OVWebServices::requestStationDescription(OVStation* station, OVObject* requ
     request.pathText = OVString::concat({OVStr(u"wsv1/").get(), station->sid().get()});
     // Set only when a picture request waits for this answer.
     request.context = requester;
+    // The error callback answers a waiting picture request and only logs otherwise.
     if (!startText(request, OVURLConnection::callback(&OVWebServices::onStationDescriptionSuccess),
-                   OVURLConnection::callback(&OVWebServices::onStationDescriptionError)) &&
-        requester != nullptr) {
-        post(StationImageFailureNetwork, requester);
+                   OVURLConnection::callback(&OVWebServices::onStationDescriptionError))) {
+        reportNotStarted(u"fetchStationDescription",
+                         OVURLConnection::callback(&OVWebServices::onStationDescriptionError),
+                         requester);
     }
 }
 
@@ -434,8 +456,12 @@ void OVWebServices::fetchSearchResults(const OVString* query) {
     request.query->add(u"query", OVString::viewOf(query));
     request.query->add(u"searchFor", u"artist,song,station");
     request.query->add(u"maxResults", u"200");
-    startText(request, OVURLConnection::callback(&OVWebServices::onFetchSearchResultsSuccess),
-              OVURLConnection::callback(&OVWebServices::onFetchSearchResultsError));
+    if (!startText(request, OVURLConnection::callback(&OVWebServices::onFetchSearchResultsSuccess),
+                   OVURLConnection::callback(&OVWebServices::onFetchSearchResultsError))) {
+        reportNotStarted(u"fetchSearchResults",
+                         OVURLConnection::callback(&OVWebServices::onFetchSearchResultsError),
+                         request.context.get());
+    }
 }
 
 void OVWebServices::onFetchSearchResultsSuccess(const char16_t* text, uint32_t status, OVObject*) {

@@ -102,8 +102,12 @@ void OVWebServices::fetchNextTrack(OVStation* station, OVTrack* lastTrack) {
     }
     gLogWebServices->info(
         OVString::concat({OVStr(u"nextTrack url: ").get(), requestURL(request).get()}));
-    startText(request, OVURLConnection::callback(&OVWebServices::onNextTrackSuccess),
-              OVURLConnection::callback(&OVWebServices::onNextTrackError));
+    if (!startText(request, OVURLConnection::callback(&OVWebServices::onNextTrackSuccess),
+                   OVURLConnection::callback(&OVWebServices::onNextTrackError))) {
+        reportNotStarted(u"fetchNextTrack",
+                         OVURLConnection::callback(&OVWebServices::onNextTrackError),
+                         request.context.get());
+    }
 }
 
 void OVWebServices::onNextTrackSuccess(const char16_t* text, uint32_t, OVObject*) {
@@ -218,7 +222,10 @@ void OVWebServices::onNextTrackError(uint32_t error, OVObject*) {
 
 void OVWebServices::reportImpression(const OVTrack* ad) {
     if (ad != nullptr && !isEmpty(ad->ImpTracking())) {
-        connection_->sendGetForURL(ad->ImpTracking().get(), authHeader_.get());
+        // Nobody waits for the report: an address that cannot be requested is only logged.
+        if (!connection_->sendGetForURL(ad->ImpTracking().get(), authHeader_.get())) {
+            logNotStarted(u"reportImpression");
+        }
     }
 }
 
@@ -244,7 +251,9 @@ void OVWebServices::stopSession(OVStation* station, OVTrack* track) {
     Request request;
     request.path = u"wsv1/session/stop";
     request.query = sessionReport(station, track, u"Stop");
-    startNone(request);
+    if (!startNone(request)) {
+        logNotStarted(u"stopSession");
+    }
 }
 
 void OVWebServices::changeStation(OVStation* station, OVTrack* track) {
@@ -255,8 +264,12 @@ void OVWebServices::changeStation(OVStation* station, OVTrack* track) {
     Request request;
     request.path = u"wsv1/session/stop";
     request.query = sessionReport(station, track, u"ChangeStation");
-    startText(request, OVURLConnection::callback(&OVWebServices::onChangeStationSuccess),
-              OVURLConnection::callback(&OVWebServices::onChangeStationError));
+    if (!startText(request, OVURLConnection::callback(&OVWebServices::onChangeStationSuccess),
+                   OVURLConnection::callback(&OVWebServices::onChangeStationError))) {
+        reportNotStarted(u"changeStation",
+                         OVURLConnection::callback(&OVWebServices::onChangeStationError),
+                         request.context.get());
+    }
 }
 
 void OVWebServices::onChangeStationSuccess(const char16_t*, uint32_t, OVObject*) {
@@ -310,7 +323,9 @@ void OVWebServices::rate(std::u16string_view element, std::u16string_view idAttr
     request.pathText = OVString::copy(path);
     request.method = OVURLConnection::MethodPOST;
     request.body = OVString::copy(body);
-    startNone(request);
+    if (!startNone(request)) {
+        logNotStarted(element == u"TrackRating" ? u"rateTrack" : u"rateArtist");
+    }
 }
 
 // --- station builder ---
@@ -339,8 +354,12 @@ void OVWebServices::buildStation(OVSearchResultsItem* item) {
     request.query->add(item->itemType() == OVSearchResultsItem::Artist ? u"artistid" : u"songid",
                        viewOf(item->id()));
     request.context = item;
-    startText(request, OVURLConnection::callback(&OVWebServices::onBuildStationSuccess),
-              OVURLConnection::callback(&OVWebServices::onBuildStationError));
+    if (!startText(request, OVURLConnection::callback(&OVWebServices::onBuildStationSuccess),
+                   OVURLConnection::callback(&OVWebServices::onBuildStationError))) {
+        reportNotStarted(u"buildStation",
+                         OVURLConnection::callback(&OVWebServices::onBuildStationError),
+                         request.context.get());
+    }
 }
 
 void OVWebServices::onBuildStationSuccess(const char16_t* text, uint32_t status,

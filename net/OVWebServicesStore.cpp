@@ -69,8 +69,12 @@ void OVWebServices::fetchUpgradeOffers(bool subscriptionInfo) {
     }
     request.context = OVMake<OVInteger>(subscriptionInfo ? 1 : 0);
     gLogWebServices->debug(OVString::concat({OVStr(u"url=").get(), requestURL(request).get()}));
-    startText(request, OVURLConnection::callback(&OVWebServices::onFetchUpgradeOffersSuccess),
-              OVURLConnection::callback(&OVWebServices::onFetchUpgradeOffersError));
+    if (!startText(request, OVURLConnection::callback(&OVWebServices::onFetchUpgradeOffersSuccess),
+                   OVURLConnection::callback(&OVWebServices::onFetchUpgradeOffersError))) {
+        reportNotStarted(u"fetchUpgradeOffers",
+                         OVURLConnection::callback(&OVWebServices::onFetchUpgradeOffersError),
+                         request.context.get());
+    }
 }
 
 void OVWebServices::onFetchUpgradeOffersSuccess(const char16_t* text, uint32_t, OVObject*) {
@@ -108,8 +112,11 @@ void OVWebServices::upgrade(const OVString* parameters, bool, bool useHttps, boo
     }
     request.context = OVMake<OVInteger>(cancel ? 1 : 0);
     gLogWebServices->debug(OVString::concat({OVStr(u"url=").get(), requestURL(request).get()}));
-    startText(request, OVURLConnection::callback(&OVWebServices::onUpgradeSuccess),
-              OVURLConnection::callback(&OVWebServices::onUpgradeError));
+    if (!startText(request, OVURLConnection::callback(&OVWebServices::onUpgradeSuccess),
+                   OVURLConnection::callback(&OVWebServices::onUpgradeError))) {
+        reportNotStarted(u"upgrade", OVURLConnection::callback(&OVWebServices::onUpgradeError),
+                         request.context.get());
+    }
 }
 
 void OVWebServices::onUpgradeSuccess(const char16_t* text, uint32_t, OVObject* context) {
@@ -175,8 +182,11 @@ void OVWebServices::uploadLog() {
     request.headerList = OVMake<OVArguments>();
     request.headerList->add(u"Content-Type",
                             std::u16string(u"multipart/form-data; boundary=") + kLogBoundary);
-    startText(request, OVURLConnection::callback(&OVWebServices::onUploadLogSuccess),
-              OVURLConnection::callback(&OVWebServices::onUploadLogError));
+    if (!startText(request, OVURLConnection::callback(&OVWebServices::onUploadLogSuccess),
+                   OVURLConnection::callback(&OVWebServices::onUploadLogError))) {
+        reportNotStarted(u"uploadLog", OVURLConnection::callback(&OVWebServices::onUploadLogError),
+                         request.context.get());
+    }
 }
 
 void OVWebServices::onUploadLogSuccess(const char16_t*, uint32_t status, OVObject*) {

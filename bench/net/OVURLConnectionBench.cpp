@@ -58,10 +58,13 @@ void BM_OVURLConnection_1000(benchmark::State& state) {
     for (auto _ : state) {
         counter.done = 0;
         for (int i = 0; i < kRequests; ++i) {
-            connection->getText(url.get(), host.get(), path.get(), nullptr, nullptr,
-                                OVURLConnection::SchemeHTTP, nullptr, &counter,
-                                OVURLConnection::callback(&Counter::onText),
-                                OVURLConnection::callback(&Counter::onError));
+            if (!connection->getText(url.get(), host.get(), path.get(), nullptr, nullptr,
+                                     OVURLConnection::SchemeHTTP, nullptr, &counter,
+                                     OVURLConnection::callback(&Counter::onText),
+                                     OVURLConnection::callback(&Counter::onError))) {
+                state.SkipWithError("a request could not be started");
+                return;
+            }
             platform::MainLoop::runUntil([&] { return counter.done == i + 1; }, 30000);
         }
     }

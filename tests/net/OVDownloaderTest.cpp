@@ -1,6 +1,7 @@
 #include "net/OVDownloader.h"
 
 #include "platform/fs/DeviceRoot.h"
+#include "platform/fs/File.h"
 #include "tests/net/EndpointFixture.h"
 
 #include <filesystem>
@@ -57,11 +58,25 @@ TEST_F(Downloader, FailedDownloadRemovesThePartialFileAndPostsNothing) {
     EXPECT_FALSE(std::filesystem::exists(file()));
 }
 
-TEST_F(Downloader, AnAddressThatCannotBeRequestedStartsNothing) {
+TEST_F(Downloader, AnAddressThatCannotBeRequestedEndsAsAFailedDownload) {
+    // The file is created before the address is looked at; a download that cannot start
+    // removes it again, as a failed one does, and posts nothing.
+    const char16_t* addresses[] = {
+        u"not a url",
+        u"ftp://www.orvella.localhost/downloads/OrvellaRadio-1.0.154.CAB",
+        u"http://www.orvella.localhost:99999/downloads/OrvellaRadio-1.0.154.CAB",
+    };
     auto downloader = OVMake<OVDownloader>(&services);
-    EXPECT_FALSE(downloader->download(str(u"not a url").get(), str(kFile).get()));
-    settle();
-    EXPECT_TRUE(received.empty());
+    for (const char16_t* address : addresses) {
+        SCOPED_TRACE(OVString::copy(address)->utf8());
+        ASSERT_TRUE(platform::DeviceRoot::ensureParentFolders(file()));
+        ASSERT_TRUE(platform::File::writeAll(file(), "left from before"));
+        EXPECT_FALSE(downloader->download(str(address).get(), str(kFile).get()));
+        EXPECT_FALSE(std::filesystem::exists(file()));
+        settle();
+        EXPECT_TRUE(received.empty());
+    }
+    EXPECT_EQ(requestsTo("downloads/").size(), 0u);
 }
 
 } // namespace

@@ -238,10 +238,10 @@ TEST_F(OVURLConnectionTest, NotFoundPageIsASuccessWithItsStatus) {
 TEST_F(OVURLConnectionTest, EmptyBodyIsAnEmptySuccess) {
     auto url = s("http://www.orvella.localhost/empty");
     auto path = s("empty");
-    connection_->getText(url.get(), www_.get(), path.get(), nullptr, nullptr, 3, nullptr,
-                         &recorder_, CB(onText), CB(onError));
-    connection_->getBytes(url.get(), www_.get(), path.get(), nullptr, 3, nullptr, &recorder_,
-                          CB(onData), CB(onError));
+    ASSERT_TRUE(connection_->getText(url.get(), www_.get(), path.get(), nullptr, nullptr, 3,
+                                     nullptr, &recorder_, CB(onText), CB(onError)));
+    ASSERT_TRUE(connection_->getBytes(url.get(), www_.get(), path.get(), nullptr, 3, nullptr,
+                                      &recorder_, CB(onData), CB(onError)));
     ASSERT_TRUE(waitForOutcomes(2));
     for (const auto& outcome : recorder_.outcomes) {
         EXPECT_NE(outcome.kind, "error");
@@ -324,10 +324,10 @@ TEST_F(OVURLConnectionTest, RefusedConnectionIsATransportFailure) {
     auto path = s("hello");
     auto context = OVMake<OVInteger>(1);
     auto file = s("\\Temp\\refused.bin");
-    connection_->getText(url.get(), www_.get(), path.get(), nullptr, nullptr, 3, context.get(),
-                         &recorder_, CB(onText), CB(onError));
-    connection_->download(url.get(), www_.get(), path.get(), nullptr, 3, file.get(), nullptr,
-                          &recorder_, CB(onData), CB(onError));
+    ASSERT_TRUE(connection_->getText(url.get(), www_.get(), path.get(), nullptr, nullptr, 3,
+                                     context.get(), &recorder_, CB(onText), CB(onError)));
+    ASSERT_TRUE(connection_->download(url.get(), www_.get(), path.get(), nullptr, 3, file.get(),
+                                      nullptr, &recorder_, CB(onData), CB(onError)));
     ASSERT_TRUE(waitForOutcomes(2));
     for (const auto& outcome : recorder_.outcomes) {
         EXPECT_EQ(outcome.kind, "error");

@@ -45,8 +45,9 @@ TEST_F(Updater, InstallsNothingUnlessItsOwnDownloadSucceeded) {
 
     // Another downloader's success is not the updater's.
     auto other = OVMake<OVDownloader>(&services);
-    other->download(str(u"http://www.orvella.localhost/downloads/OrvellaRadio-1.0.154.CAB").get(),
-                    str(u"\\Temp\\other.CAB").get());
+    ASSERT_TRUE(other->download(
+        str(u"http://www.orvella.localhost/downloads/OrvellaRadio-1.0.154.CAB").get(),
+        str(u"\\Temp\\other.CAB").get()));
     ASSERT_TRUE(waitForNotifications(2));
     EXPECT_TRUE(other->isSuccess());
 
@@ -54,9 +55,14 @@ TEST_F(Updater, InstallsNothingUnlessItsOwnDownloadSucceeded) {
     service().clearRequests();
     updater->update(str(u"").get());
     updater->update(nullptr);
+    // An address of another scheme: nothing starts, and no package file is left.
+    updater->update(str(u"ftp://www.orvella.localhost/downloads/OrvellaRadio-1.0.154.CAB").get());
     settle();
     EXPECT_EQ(requestsTo("downloads/").size(), 0u);
+    EXPECT_EQ(received.size(), 2u);
     EXPECT_TRUE(installed.empty());
+    EXPECT_FALSE(
+        std::filesystem::exists(platform::DeviceRoot::resolve("\\Temp\\OrvellaRadio.CAB")));
 }
 
 TEST_F(Updater, AnInstallerThatFailsIsOnlyLogged) {
