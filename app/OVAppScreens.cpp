@@ -2,28 +2,13 @@
 
 #include "foundation/OVModuleLoggers.h"
 #include "ui/OVViewController.h"
+#include "ui/screens/OVCategoriesViewController.h"
 #include "ui/screens/OVCreateAccountViewController.h"
 #include "ui/screens/OVEULAViewController.h"
 #include "ui/screens/OVNowPlayingViewController.h"
 #include "ui/screens/OVSettingsViewController.h"
 #include "ui/screens/OVSignInViewController.h"
 #include "ui/screens/OVUpdateAvailableViewController.h"
-
-// The browsing screens are built alongside the controller; until they are part of the
-// build the flow that needs them logs and shows nothing.
-#if __has_include("ui/screens/OVCategoriesViewController.h")
-#include "ui/screens/OVCategoriesViewController.h"
-#define OV_HAS_CATEGORIES 1
-#endif
-
-namespace {
-
-OVAutoPtr<OVViewController> missing(const char* name) {
-    gLogAppStateMachine->error(OVString::format("screen not available: %s", name));
-    return nullptr;
-}
-
-} // namespace
 
 OVAutoPtr<OVViewController> OVAppScreens::signIn() {
     return OVMake<OVSignInViewController>();
@@ -50,11 +35,7 @@ OVAutoPtr<OVViewController> OVAppScreens::nowPlaying() {
 }
 
 OVAutoPtr<OVViewController> OVAppScreens::categories() {
-#ifdef OV_HAS_CATEGORIES
     return OVMake<OVCategoriesViewController>();
-#else
-    return missing("OVCategoriesViewController");
-#endif
 }
 
 bool OVAppScreens::readSignIn(OVViewController* screen, OVAutoPtr<OVString>& userName,

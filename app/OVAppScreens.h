@@ -8,10 +8,8 @@ class OVStation;
 class OVStationCategory;
 class OVViewController;
 
-// Where the controller makes its screens and reads or writes their fields. Each screen
-// class is built on its own; this is the one place that names them, so the flows read
-// in terms of what they show. A screen that cannot be made gives null (a push of null
-// does nothing) and a log line.
+// Where the controller makes its screens and reads or writes their fields: the one place
+// that names the screen classes, so that the flows read in terms of what they show.
 class OVAppScreens {
 public:
     static OVAutoPtr<OVViewController> signIn();
