@@ -7,6 +7,7 @@
 #include "model/OVAccountState.h"
 #include "net/OVUpdater.h"
 #include "resources/OVCommand.h"
+#include "ui/OVViewController.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,46 @@ TEST_F(E2EAccountTest, SignOutFromTheSettingsLeavesTheSignInScreenAlone) {
     // And back in again with the same account.
     ASSERT_TRUE(driver.signInAs(kBasicUser, kBasicPassword));
     ASSERT_TRUE(driver.waitForSignedIn()) << driver.stackText();
+}
+
+TEST_F(E2EAccountTest, TokenRefreshRebuildsTheSettingsScreenOnTop) {
+    signIn();
+    openSettings();
+    OVViewController* before = driver.controller()->settingsScreen();
+    ASSERT_NE(before, nullptr);
+    driver.postCommand(OVCommand::RefreshToken);
+    ASSERT_TRUE(driver.waitUntil([&] {
+        return driver.logCount("OVAppStateMachine: handleWSTokenFetchNotification: Success") == 2;
+    }));
+    ASSERT_TRUE(driver.waitUntil([&] {
+        return driver.controller()->settingsScreen() != nullptr &&
+               driver.controller()->settingsScreen() != before;
+    }));
+    EXPECT_EQ(driver.stack(),
+              (std::vector<std::string>{E2EDriver::kNowPlaying, E2EDriver::kCategories,
+                                        E2EDriver::kSettings}));
+    EXPECT_FALSE(driver.controller()->reauthenticating());
+    EXPECT_FALSE(driver.controller()->refreshSettingsFlag());
+    // The now-playing screen is not on top: it stays marked for its refresh.
+    EXPECT_TRUE(driver.controller()->refreshNowPlayingFlag());
+    // Only the token was asked for, not the station list again.
+    size_t lists = 0;
+    for (const std::string& request : driver.requests()) {
+        lists += request.find("xslt/stationTree") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(lists, 1u);
+}
+
+TEST_F(E2EAccountTest, ShutDownFromTheSettingsEndsTheProgram) {
+    signIn();
+    openSettings();
+    ASSERT_TRUE(driver.tapText("Shut Down Orvella Radio"));
+    ASSERT_TRUE(driver.waitForExit());
+    EXPECT_TRUE(driver.logHas("OVAppStateMachine: handleUICommand (40000)"));
+    // Quitting keeps the account: the next start signs in by itself.
+    OVAutoPtr<OVString> user;
+    OVAutoPtr<OVString> password;
+    EXPECT_TRUE(OVPreferencesImpl::instance()->loadCredentials(user, password));
 }
 
 } // namespace

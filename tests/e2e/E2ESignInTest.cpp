@@ -2,6 +2,7 @@
 // sign-in, the token and the station list can fail on the way.
 #include "tests/e2e/E2EDriver.h"
 
+#include "app/OVAppStateMachine.h"
 #include "foundation/OVPreferencesImpl.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,15 @@ TEST_F(E2ESignInTest, ReturningListenerIsSignedInFromTheCacheWithoutTyping) {
     ASSERT_TRUE(driver.waitForSignedIn()) << driver.stackText();
     EXPECT_TRUE(driver.requested("wsv1/auth/login"));
     EXPECT_TRUE(driver.logHas("OVAppStateMachine: handleStationListFetchNotification: Success"));
+    EXPECT_NE(driver.controller()->nowPlayingScreen(), nullptr);
+    // "Now Playing" goes back to the screen at the bottom.
+    driver.settle();
+    ASSERT_TRUE(driver.pressSoftKey("Now Playing")) << driver.describe();
+    ASSERT_TRUE(driver.waitForStack({E2EDriver::kNowPlaying})) << driver.stackText();
+    ASSERT_TRUE(driver.waitForLog("OVAppStateMachine: handle UIActionPopView"));
+    driver.settle();
+    EXPECT_TRUE(driver.showsText("Nothing Playing")) << driver.describe();
+    driver.screenshot("now-playing");
 }
 
 struct FailureCase {
