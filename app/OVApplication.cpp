@@ -12,6 +12,7 @@
 #include "platform/window/Keys.h"
 #include "resources/OVResourceId.h"
 #include "ui/OVImage.h"
+#include "ui/OVScreenStack.h"
 #include "ui/OVWebView.h"
 
 void ApplicationDidFinishLaunching() {
@@ -54,6 +55,9 @@ OVApplication::OVApplication(platform::Desktop& desktop, Host host) : desktop_(d
 }
 
 OVApplication::~OVApplication() {
+    // Screens are children of the main window: they go first, then the controller that
+    // remembers some of them, then the window.
+    OVScreenStack::defaultStack()->removeAll();
     OVAppStateMachine::destroyInstance();
     mainWindow_.reset();
     platform::MessageBox::setReporter(nullptr);

@@ -5,6 +5,7 @@
 #include "foundation/OVDeviceIdentity.h"
 #include "foundation/OVLogManager.h"
 #include "foundation/OVModuleLoggers.h"
+#include "platform/dialog/MessageBox.h"
 #include "platform/fs/DeviceRoot.h"
 #include "platform/host/GtkHost.h"
 #include "platform/host/HeadlessHost.h"
@@ -91,6 +92,11 @@ int main() {
                 gLogOrvellaApp->info(u"Another start: coming to the front");
                 if (gtk) {
                     gtk->raise();
+                }
+            } else if (testHooks && message == "answer box") {
+                // Test-only: the open message box is answered as its OK button would be.
+                if (!platform::MessageBox::answerOpenBox()) {
+                    gLogOrvellaApp->error(u"No message box to answer");
                 }
             } else if (testHooks && message.rfind("key ", 0) == 0) {
                 // Test-only: a key given by name goes through the host's own key handling,

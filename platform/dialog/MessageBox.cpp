@@ -19,6 +19,9 @@ struct Pending {
     bool done = false;
 };
 
+// The box waiting for its answer (one at a time: the box is modal).
+GtkWidget* gOpenDialog = nullptr;
+
 void onResponse(GtkDialog*, int, gpointer data) {
     static_cast<Pending*>(data)->done = true;
 }
@@ -38,9 +41,11 @@ int showGtk(const std::string& text, const std::string& caption) {
     Pending pending;
     gulong handler = g_signal_connect(dialog, "response", G_CALLBACK(onResponse), &pending);
     gtk_window_present(GTK_WINDOW(dialog));
+    gOpenDialog = dialog;
     while (!pending.done) {
         g_main_context_iteration(nullptr, TRUE);
     }
+    gOpenDialog = nullptr;
     g_signal_handler_disconnect(dialog, handler);
     gtk_window_destroy(GTK_WINDOW(dialog));
     return MessageBox::kOk;
@@ -68,6 +73,20 @@ int MessageBox::show(const std::string& text, const std::string& caption) {
         reporter()(caption, text);
     }
     return kOk;
+}
+
+bool MessageBox::isOpen() {
+    return gOpenDialog != nullptr;
+}
+
+bool MessageBox::answerOpenBox() {
+    if (gOpenDialog == nullptr) {
+        return false;
+    }
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_dialog_response(GTK_DIALOG(gOpenDialog), GTK_RESPONSE_OK);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    return true;
 }
 
 } // namespace platform

@@ -24,6 +24,12 @@ public:
 
     // Shows the box (UTF-8 texts) and returns the button that dismissed it.
     static int show(const std::string& text, const std::string& caption);
+
+    // Whether a box is waiting for its answer now (GTK form).
+    static bool isOpen();
+    // Answers the open box with OK, as its button would; false when none is open. For test
+    // hooks that cannot reach the dialog's own window.
+    static bool answerOpenBox();
 };
 
 } // namespace platform

@@ -184,6 +184,33 @@ bool onPath(const std::string& program) {
 
 } // namespace
 
+// Without the service at start the program shows a real modal box on the GTK host and
+// ends with 0 only once it has been answered.
+TEST_F(ProgramTest, GtkUnreachableServiceBoxIsModalUntilAnswered) {
+    if (!onPath("xvfb-run")) {
+        GTEST_SKIP() << "xvfb-run is not installed";
+    }
+    std::vector<std::string> e = env("gtk");
+    service->setFault({{"path", "wsv1/player/simplesettings"}, {"drop", true}, {"sticky", true}});
+    pid_t pid = start({"xvfb-run", "-a", ORVELLA_RADIO_PATH}, e);
+    fs::path log = root / "device" / "Temp" / "orvella.log";
+    bool asked = false;
+    for (int i = 0; i < 600 && !asked; ++i) {
+        asked =
+            readAll(log).find("sending IDM_EXIT from CheckUpdateNotification") != std::string::npos;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(asked) << readAll(log);
+    // The box holds the program: no exit command has run yet.
+    EXPECT_EQ(waitFor(pid, 1), -1) << "the box must wait for its answer";
+    EXPECT_EQ(readAll(log).find("handleUICommand (40000)"), std::string::npos);
+    ASSERT_TRUE(send("answer box"));
+    EXPECT_EQ(waitFor(pid, 20), 0);
+    std::string text = readAll(log);
+    EXPECT_NE(text.find("handleUICommand (40000)"), std::string::npos);
+    EXPECT_EQ(text.find("No message box to answer"), std::string::npos);
+}
+
 TEST_F(ProgramTest, HeadlessLifeFromIntroToCtrlQ) {
     runLife({}, "headless");
 }

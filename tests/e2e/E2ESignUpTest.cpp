@@ -244,6 +244,15 @@ TEST_F(E2ESignUpTest, EveryRefusalOfTheServiceHasItsMessage) {
         EXPECT_TRUE(driver.logHas(std::string("OVAppStateMachine: ") + c.logged)) << c.logged;
     }
     EXPECT_EQ(driver.logCount("OVAppStateMachine: handleSignUpNotification: Failure"), 7u);
+
+    // "Cancel" under a refusal leaves the form too, back to the sign-in screen.
+    service.setFault({{"path", "register/api/Register.do"}, {"code", 400}});
+    fillAndSubmit(Form{});
+    ASSERT_TRUE(driver.waitForMessage("Sign Up Failed", "Something went wrong. Please try again.",
+                                      "Try Again"));
+    ASSERT_TRUE(driver.pressSoftKey("Cancel")) << driver.describe();
+    ASSERT_TRUE(driver.waitForStack({E2EDriver::kIntro, E2EDriver::kSignIn})) << driver.stackText();
+    EXPECT_TRUE(driver.logHas("OVAppStateMachine: handleUICommand (40002)"));
 }
 
 TEST_F(E2ESignUpTest, ANewAccountSignsInWithWhatWasTypedAndIsCached) {
