@@ -6,6 +6,8 @@
 #include "resources/OVResourceId.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -210,24 +212,55 @@ void OVCreateAccountViewController::destroyControls() {
 }
 
 void OVCreateAccountViewController::alignRows() {
-    // A field or choice centred on its label is taller than the label; the label moves down
-    // by the part that would stick out above it, so the rows keep their gap.
+    // Each row is a label column beside a field or choice of another height. Whichever is
+    // taller sets the row: a taller field moves its label down by what would stick out
+    // above it, and labels taller than their row push the next row down by the rest.
     const platform::Font* fieldFont = OVSurface::font(0, 9, 400);
     const int fieldHeight =
         (fieldFont != nullptr ? fieldFont->measure("X").height : 0) + 2 * int(8 * scale_);
-    for (size_t i = 0; i + 1 < controls_.size(); ++i) {
-        OVControlDescriptor& label = controls_[i];
-        const OVControlDescriptor& row = controls_[i + 1];
-        const platform::Font* font = fontFor(label);
-        if (label.kind != OVControlLabel || row.vAlign != 0 || row.vAnchor != label.id ||
-            font == nullptr) {
+    auto heightOf = [&](const OVControlDescriptor& d) {
+        if (d.kind == OVControlEdit) {
+            return fieldHeight;
+        }
+        const platform::Font* font = fontFor(d);
+        if (d.kind != OVControlLabel || font == nullptr) {
+            return d.height;
+        }
+        return (d.style & kOVStyleWrap) != 0 ? font->measure(d.text->utf8(), d.width).height
+                                             : font->lineHeight();
+    };
+    // How far the labels of a row reach below the row's field or first choice.
+    std::vector<std::pair<int, int>> below;
+    auto reachBelow = [&below](int id) {
+        for (const auto& [rowId, pixels] : below) {
+            if (rowId == id) {
+                return pixels;
+            }
+        }
+        return 0;
+    };
+    for (size_t i = 0; i < controls_.size(); ++i) {
+        OVControlDescriptor& d = controls_[i];
+        if (d.vAlign == 1) {
+            d.y += reachBelow(d.vAnchor);
+        }
+        if (d.kind != OVControlLabel || i + 1 >= controls_.size()) {
             continue;
         }
-        const int labelHeight = (label.style & kOVStyleWrap) != 0
-                                    ? font->measure(label.text->utf8(), label.width).height
-                                    : font->lineHeight();
-        const int rowHeight = row.kind == OVControlEdit ? fieldHeight : row.height;
-        label.y += std::max(0, (rowHeight - labelHeight) / 2);
+        // A row of one label with its field or choice centred on it.
+        const OVControlDescriptor& next = controls_[i + 1];
+        if (next.vAlign == 0 && next.vAnchor == d.id) {
+            const int labelHeight = heightOf(d);
+            const int rowHeight = heightOf(next);
+            d.y += std::max(0, (rowHeight - labelHeight) / 2);
+            below.emplace_back(next.id, std::max(0, (labelHeight - rowHeight) / 2));
+        }
+        // A row of two stacked labels with its field or choice level with the first.
+        if (i + 2 < controls_.size() && next.kind == OVControlLabel && next.vAnchor == d.id &&
+            controls_[i + 2].vAlign == 1 && controls_[i + 2].vAnchor == d.vAnchor) {
+            const OVControlDescriptor& row = controls_[i + 2];
+            below.emplace_back(row.id, std::max(0, heightOf(d) + heightOf(next) - heightOf(row)));
+        }
     }
 }
 
