@@ -334,6 +334,11 @@ void OVNowPlayingViewController::createControls() {
     }
     spreadButtons(reserved);
     OVViewController::createControls();
+    // Texts set before the window existed are fitted now that their room is known.
+    for (int id : {StationTitleId, TitleId, ArtistId, UpNextId}) {
+        OVAutoPtr<OVString> text = descriptorForId(id).text;
+        setLabelText(id, fittedText(id, text));
+    }
     if (isBasicTier()) {
         const OVControlDescriptor& skip = descriptorForId(SkipId);
         if (skip.normalSurface && skip.pressedSurface) {
@@ -383,7 +388,50 @@ void OVNowPlayingViewController::refresh() {
 // --- texts ---
 
 void OVNowPlayingViewController::setShownText(int id, const OVString* text) {
-    setLabelText(id, shownText(text, kMaxShownText));
+    setLabelText(id, fittedText(id, shownText(text, kMaxShownText)));
+}
+
+int OVNowPlayingViewController::roomFor(int id) {
+    const OVControlDescriptor& d = descriptorForId(id);
+    if (id != StationTitleId) {
+        return d.width;
+    }
+    // The centred station name keeps clear of the track-info button on either side.
+    const OVControlDescriptor& info = descriptorForId(TrackInfoButtonId);
+    int clear = clientSize().width - info.x;
+    return d.width - 2 * clear;
+}
+
+OVAutoPtr<OVString> OVNowPlayingViewController::fittedText(int id, OVAutoPtr<OVString> text) {
+    const OVControlDescriptor& d = descriptorForId(id);
+    const platform::Font* font = OVSurface::font(d.fontFace, d.fontSize, d.fontWeight);
+    const int room = roomFor(id);
+    // Before the controls exist the room is unknown; the text is fitted at creation.
+    if (font == nullptr || room <= 0 || !text) {
+        return text;
+    }
+    std::u16string_view full = text->view();
+    auto widthOf = [font](std::u16string_view line) {
+        return font->measure(platform::TextCodec::utf16ToUtf8(line)).width;
+    };
+    if (widthOf(full) <= room) {
+        return text;
+    }
+    // The longest start that fits with an ellipsis after it; a cut never splits a pair.
+    size_t low = 0;
+    size_t high = full.size();
+    while (low < high) {
+        size_t mid = (low + high + 1) / 2;
+        if (widthOf(std::u16string(full.substr(0, mid)) + u"\u2026") <= room) {
+            low = mid;
+        } else {
+            high = mid - 1;
+        }
+    }
+    if (low > 0 && full[low - 1] >= 0xD800 && full[low - 1] < 0xDC00) {
+        --low;
+    }
+    return OVString::copy(std::u16string(full.substr(0, low)) + u"\u2026");
 }
 
 void OVNowPlayingViewController::setTimeText(char16_t* buffer, int id, const char16_t* text) {

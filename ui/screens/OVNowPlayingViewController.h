@@ -93,6 +93,9 @@ private:
     void spreadButtons(int reserved);
     void setTimeText(char16_t* buffer, int id, const char16_t* text);
     void setShownText(int id, const OVString* text);
+    // One line cut with an ellipsis to the width the control has on screen.
+    OVAutoPtr<OVString> fittedText(int id, OVAutoPtr<OVString> text);
+    int roomFor(int id);
     void registerHandlers(bool add);
 
     OVWebServices* services_;

@@ -129,6 +129,19 @@ protected:
     }
 
     std::string text(int id) { return u8(screen->descriptorForId(id).text); }
+    // Whether a label shows full, or as much of its start as fits with an ellipsis.
+    bool shows(int id, const OVString* full) {
+        std::string all = platform::TextCodec::utf16ToUtf8(OVString::viewOf(full));
+        std::string shown = text(id);
+        const std::string ellipsis = "\u2026";
+        if (shown == all) {
+            return true;
+        }
+        return shown.size() > ellipsis.size() &&
+               shown.compare(shown.size() - ellipsis.size(), ellipsis.size(), ellipsis) == 0 &&
+               all.compare(0, shown.size() - ellipsis.size(), shown, 0,
+                           shown.size() - ellipsis.size()) == 0;
+    }
     bool on(int id) { return screen->descriptorForId(id).on; }
     platform::Button* button(int id) {
         return dynamic_cast<platform::Button*>(screen->descriptorForId(id).window);
@@ -413,10 +426,9 @@ TEST_F(NowPlayingTest, ARealSessionFillsTheScreenWithCurrentCoverOnTop) {
     state->setOnDeckTrack(onDeck);
     post(OVNotificationId::NewTrackAvailable, result.get());
     received.clear();
-    EXPECT_EQ(text(NP::TitleId), u8(now->title()));
-    EXPECT_EQ(text(NP::ArtistId), u8(now->artist()));
-    EXPECT_EQ(text(NP::UpNextId),
-              platform::TextCodec::utf16ToUtf8(OVString::viewOf(now->upnext().get())));
+    EXPECT_TRUE(shows(NP::TitleId, now->title().get()));
+    EXPECT_TRUE(shows(NP::ArtistId, now->artist().get()));
+    EXPECT_TRUE(shows(NP::UpNextId, now->upnext().get()));
     EXPECT_EQ(text(NP::ElapsedId), "0:00");
     EXPECT_EQ(text(NP::DurationId), "0:00");
     // Both covers were asked for; their answers reach the screen through the centre.
@@ -534,12 +546,27 @@ TEST_F(NowPlayingTest, NothingPlayingAndBadTextsLeaveAUsableScreen) {
     std::u16string huge(100000, u'W');
     tracksFromDocument({.title = huge, .artist = u"Line one&#10;line two&#13;three"});
     post(OVNotificationId::NewTrackAvailable);
-    EXPECT_EQ(text(NP::TitleId).size(), 256u);
+    const OVControlDescriptor& title = screen->descriptorForId(NP::TitleId);
+    std::string shownTitle = text(NP::TitleId);
+    EXPECT_LT(shownTitle.size(), 256u);
+    EXPECT_EQ(shownTitle.substr(shownTitle.size() - 3), "\u2026");
+    EXPECT_LE(OVSurface::font(0, 11, 400)->measure(shownTitle).width, title.width);
     EXPECT_EQ(text(NP::ArtistId), "Line one line two three");
+    // A long station name stays clear of the track-info button on both sides.
+    auto station = OVMake<OVStation>();
+    station->setName(OVString::copy(std::u16string(80, u'M')));
+    screen->setStationTitle(station.get());
+    std::string name = text(NP::StationTitleId);
+    EXPECT_EQ(name.substr(name.size() - 3), "\u2026");
+    const OVControlDescriptor& info = screen->descriptorForId(NP::TrackInfoButtonId);
+    const int clear = screen->window()->rect().width - info.x;
+    EXPECT_LE(OVSurface::font(0, 10, 700)->measure(name).width,
+              screen->window()->rect().width - 2 * clear);
     // The picture of a track whose bytes did not decode falls back to the placeholder.
     state->currentTrack()->setAlbumArtImage(OVMake<OVObject>());
     post(AlbumArtSuccess, state->currentTrack().get());
     EXPECT_NE(screen->surface().canvas().pixel(100, 200), 0u);
+    EXPECT_TRUE(host.writePng(shot("now-playing-long-texts.png")));
     // The track goes away while the screen still shows it.
     state->setCurrentTrack(nullptr);
     state->setOnDeckTrack(nullptr);
@@ -547,7 +574,7 @@ TEST_F(NowPlayingTest, NothingPlayingAndBadTextsLeaveAUsableScreen) {
     post(AlbumArtFailure, nullptr);
     post(OVNotificationId::NewTrackAvailable);
     EXPECT_EQ(text(NP::TitleId), "");
-    host.render();
+    EXPECT_TRUE(host.writePng(shot("now-playing-nothing.png")));
 }
 
 TEST_F(NowPlayingTest, TapsOnTheCoverOrTitleLinesAskForTrackInfo) {
