@@ -2,12 +2,14 @@
 
 #include "foundation/OVModuleLoggers.h"
 #include "ui/OVViewController.h"
+#include "ui/screens/OVBanViewController.h"
 #include "ui/screens/OVCategoriesViewController.h"
 #include "ui/screens/OVCreateAccountViewController.h"
 #include "ui/screens/OVEULAViewController.h"
 #include "ui/screens/OVNowPlayingViewController.h"
 #include "ui/screens/OVSettingsViewController.h"
 #include "ui/screens/OVSignInViewController.h"
+#include "ui/screens/OVTrackInfoViewController.h"
 #include "ui/screens/OVUpdateAvailableViewController.h"
 
 OVAutoPtr<OVViewController> OVAppScreens::signIn() {
@@ -36,6 +38,14 @@ OVAutoPtr<OVViewController> OVAppScreens::nowPlaying() {
 
 OVAutoPtr<OVViewController> OVAppScreens::categories() {
     return OVMake<OVCategoriesViewController>();
+}
+
+OVAutoPtr<OVViewController> OVAppScreens::ban() {
+    return OVMake<OVBanViewController>();
+}
+
+OVAutoPtr<OVViewController> OVAppScreens::trackInfo() {
+    return OVMake<OVTrackInfoViewController>();
 }
 
 bool OVAppScreens::readSignIn(OVViewController* screen, OVAutoPtr<OVString>& userName,

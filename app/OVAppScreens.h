@@ -19,6 +19,8 @@ public:
     static OVAutoPtr<OVViewController> updateAvailable();
     static OVAutoPtr<OVViewController> nowPlaying();
     static OVAutoPtr<OVViewController> categories();
+    static OVAutoPtr<OVViewController> ban();
+    static OVAutoPtr<OVViewController> trackInfo();
 
     // The sign-in screen's two fields; false when screen is not a sign-in screen.
     static bool readSignIn(OVViewController* screen, OVAutoPtr<OVString>& userName,

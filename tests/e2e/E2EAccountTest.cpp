@@ -176,6 +176,20 @@ TEST_F(E2EAccountTest, TokenRefreshRebuildsTheSettingsScreenOnTop) {
     EXPECT_EQ(lists, 1u);
 }
 
+TEST_F(E2EAccountTest, TrackCommandsDoNothingWithoutATrack) {
+    signIn();
+    std::vector<std::string> before = driver.stack();
+    for (int command : {OVCommand::ShowBan, OVCommand::RefreshRating, OVCommand::ShowTrackInfo,
+                        OVCommand::Pause, OVCommand::Resume, OVCommand::Skip, OVCommand::Like,
+                        OVCommand::BanTrack, OVCommand::BanArtist}) {
+        driver.postCommand(command);
+        ASSERT_TRUE(driver.waitForLog("handleUICommand (" + std::to_string(command) + ")"));
+    }
+    driver.settle();
+    EXPECT_EQ(driver.stack(), before);
+    EXPECT_FALSE(driver.requested("wsv1/ratings"));
+}
+
 TEST_F(E2EAccountTest, ShutDownFromTheSettingsEndsTheProgram) {
     signIn();
     openSettings();
