@@ -2,6 +2,7 @@
 // only leave a log line.
 #include "tests/e2e/E2EDriver.h"
 
+#include "foundation/OVInteger.h"
 #include "foundation/notify/OVNotificationCenter.h"
 #include "foundation/notify/OVNotificationId.h"
 #include "resources/OVCommand.h"
@@ -82,7 +83,7 @@ TEST_F(E2EStartTest, UnreachableServiceBeforeSignInShowsTheBoxAndExitsWithZero) 
     EXPECT_EQ(driver.requests().size(), 1u);
 }
 
-TEST_F(E2EStartTest, CommandsOutsideTheTableAndTheEmptyCommandOnlyLog) {
+TEST_F(E2EStartTest, CommandsOutsideTheTableTheEmptyCommandAndCode12OnlyLog) {
     // Hold the update check so the progress screen stays while the commands arrive.
     service.setFault({{"path", "wsv1/player/simplesettings"}, {"delayMs", 3000}});
     driver.launch();
@@ -93,6 +94,14 @@ TEST_F(E2EStartTest, CommandsOutsideTheTableAndTheEmptyCommandOnlyLog) {
         std::string line = "handleUICommand (" + std::to_string(command) + ")";
         ASSERT_TRUE(driver.waitForLog(line)) << line;
     }
+    // A completion code outside 1 to 11 is only logged.
+    size_t completions = driver.logCount("OVAppStateMachine: handleNavigationAnimationComplete");
+    OVNotificationCenter::defaultCenter()->postNotification(
+        OVNotificationId::NavigationAnimationComplete, OVMake<OVInteger>(12).get());
+    ASSERT_TRUE(driver.waitUntil([&] {
+        return driver.logCount("OVAppStateMachine: handleNavigationAnimationComplete") >
+               completions;
+    }));
     driver.settle();
     EXPECT_EQ(driver.describe(), before);
     EXPECT_EQ(driver.stackText(), "OVIntroViewController < OVMessageViewController");
@@ -103,9 +112,11 @@ TEST_F(E2EStartTest, CommandsOutsideTheTableAndTheEmptyCommandOnlyLog) {
     std::vector<std::string> lines = driver.logLines();
     auto last = std::find(lines.begin(), lines.end(), "OVAppStateMachine: handleUICommand (39999)");
     ASSERT_NE(last, lines.end());
-    // Nothing but the three command lines (and the worker's own lines) follow.
+    // Nothing but the three command lines, the completion's line (and the worker's own
+    // lines) follow.
     for (auto it = last; it != lines.end(); ++it) {
         EXPECT_TRUE(it->rfind("OVAppStateMachine: handleUICommand (", 0) == 0 ||
+                    *it == "OVAppStateMachine: handleNavigationAnimationComplete" ||
                     it->rfind("OVURLConnection: ", 0) == 0)
             << *it;
     }
