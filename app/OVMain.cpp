@@ -1,11 +1,11 @@
 // The program's entry point: start-up banner, platform check, single instance, the main
 // window and the message loop.
+#include "app/OVApplication.h"
 #include "app/OVMainWindow.h"
-#include "app/OVWebViewURLFetcher.h"
 #include "foundation/OVDeviceIdentity.h"
 #include "foundation/OVLogManager.h"
 #include "foundation/OVModuleLoggers.h"
-#include "foundation/OVShell.h"
+#include "platform/dialog/MessageBox.h"
 #include "platform/fs/DeviceRoot.h"
 #include "platform/host/GtkHost.h"
 #include "platform/host/HeadlessHost.h"
@@ -14,7 +14,6 @@
 #include "platform/text/TextCodec.h"
 #include "platform/window/Keys.h"
 #include "resources/OVResources.h"
-#include "ui/OVWebView.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -23,16 +22,6 @@
 #include <string>
 
 namespace {
-
-void ApplicationDidFinishLaunching() {
-    gLogOrvellaApp->debug(u"ApplicationDidFinishLaunching entered");
-    // The application controller starts here: it registers its handlers and posts its
-    // first command.
-}
-
-void ApplicationWillTerminate() {
-    gLogOrvellaApp->debug(u"ApplicationWillTerminate entered");
-}
 
 std::string envOr(const char* name, const char* fallback) {
     const char* value = std::getenv(name);
@@ -93,22 +82,21 @@ int main() {
             return 0;
         }
     }
-    OVShell::defaultShell()->initExtraControls();
-    // Web views load their pages through the connection layer.
-    OVWebView::setDefaultFetcher(OVMake<OVWebViewURLFetcher>().get());
-
     {
-        OVMainWindow mainWindow(*desktop);
-        mainWindow.setOnClosed([] { platform::MainLoop::quit(); });
-        mainWindow.create();
-        desktop->addAccelerator('q', platform::ModControl, OVMainWindow::kExitCommand, &mainWindow);
-
+        OVApplication application(*desktop,
+                                  gtk ? OVApplication::Host::Gtk : OVApplication::Host::Headless);
+        OVMainWindow& mainWindow = application.mainWindow();
         bool testHooks = envOr("ORVELLA_TEST_HOOKS", "") == "1";
         instance.listen([&](const std::string& message) {
             if (message == "raise") {
                 gLogOrvellaApp->info(u"Another start: coming to the front");
                 if (gtk) {
                     gtk->raise();
+                }
+            } else if (testHooks && message == "answer box") {
+                // Test-only: the open message box is answered as its OK button would be.
+                if (!platform::MessageBox::answerOpenBox()) {
+                    gLogOrvellaApp->error(u"No message box to answer");
                 }
             } else if (testHooks && message.rfind("key ", 0) == 0) {
                 // Test-only: a key given by name goes through the host's own key handling,
@@ -126,16 +114,15 @@ int main() {
                 [&mainWindow] { mainWindow.command(OVMainWindow::kExitCommand, 0, nullptr); });
             gtk->show();
         }
-        ApplicationDidFinishLaunching();
+        application.launch();
         std::string snapshot = envOr("ORVELLA_SNAPSHOT", "");
         if (!snapshot.empty()) {
             platform::MainLoop::post([desktop, snapshot] { writeSnapshot(*desktop, snapshot); });
         }
-        if (!mainWindow.closed()) {
+        if (!application.closed()) {
             platform::MainLoop::run();
         }
     }
-    OVWebView::setDefaultFetcher(nullptr);
     ApplicationWillTerminate();
     return 0;
 }

@@ -1,10 +1,13 @@
 #include "app/OVMainWindow.h"
 
+#include "app/OVAppStateMachine.h"
 #include "foundation/OVModuleLoggers.h"
 #include "foundation/OVShell.h"
 #include "foundation/notify/OVNotificationCenter.h"
 #include "platform/loop/MainLoop.h"
 #include "platform/window/Desktop.h"
+#include "playback/OVMediaPlayer.h"
+#include "playback/OVMediaPlayerCreated.h"
 #include "ui/OVScreenStack.h"
 #include "ui/OVViewController.h"
 #include "ui/screens/OVIntroViewController.h"
@@ -31,6 +34,7 @@ void OVMainWindow::create() {
     // The application controller is created here, before the intro screen is pushed; its
     // construction creates the account state, the web-service client, the screen stack,
     // the media player, the updater and the phone watcher.
+    OVAppStateMachine::instance();
     OVAutoPtr<OVViewController> intro = OVMake<OVIntroViewController>();
     OVScreenStack::defaultStack()->push(intro.get(), 0, false, 0);
 }
@@ -40,7 +44,10 @@ void OVMainWindow::close() {
         return;
     }
     closed_flag_ = true;
-    // The media player is shut down here once it exists. Screens go with the window.
+    if (mediaPlayerCreated) {
+        OVMediaPlayer::instance()->shutdown();
+    }
+    // Screens go with the window.
     OVScreenStack::defaultStack()->removeAll();
     setVisible(false);
     if (closed_) {

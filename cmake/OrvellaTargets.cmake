@@ -11,15 +11,23 @@ function(orvella_add_subfolders)
   endforeach()
 endfunction()
 
-# orvella_test(NAME SOURCES a.cpp b.cpp LIBS lib... [ENV VAR=value ...] [PREFIX text])
+# orvella_test(NAME SOURCES a.cpp b.cpp LIBS lib... [ENV VAR=value ...] [PREFIX text]
+#              [SERIAL])
 # PREFIX goes before each test's name, for programs built twice from one source.
+# SERIAL keeps the program's tests from running at the same time as each other (they
+# share the program's device root: its log file and registry), while other programs'
+# tests still run beside them.
 # One GoogleTest program. Each test program runs with its own device root inside the
 # build tree so that no test writes into the developer's home folder. The device root is
 # the one ENVIRONMENT entry: gtest_discover_tests keeps only the first entry of a list, so
 # the rest of the test environment (silent audio sink, artifact folder, ENV extras) is set
 # by the shared test main (tests/support/TestMain.cpp) from compile definitions.
 function(orvella_test name)
-  cmake_parse_arguments(T "" "PREFIX" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "PREFIX" "SOURCES;LIBS;ENV" ${ARGN})
+  set(_lock "")
+  if(T_SERIAL)
+    set(_lock RESOURCE_LOCK "device-root-${name}")
+  endif()
   add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
   target_link_libraries(${name} PRIVATE orvella_options ${T_LIBS} GTest::gmock GTest::gtest)
   string(REPLACE ";" "|" _extra "${T_ENV}")
@@ -32,7 +40,8 @@ function(orvella_test name)
     DISCOVERY_TIMEOUT 30
     PROPERTIES
       ENVIRONMENT "ORVELLA_DEVICE_ROOT=${CMAKE_BINARY_DIR}/test-device-roots/${name}"
-      TIMEOUT 120)
+      TIMEOUT 120
+      ${_lock})
 endfunction()
 
 # orvella_benchmark(NAME SOURCES ... LIBS ...)

@@ -10,6 +10,26 @@
 
 namespace {
 
+// The address as the log shows it: the values of password parameters (sign-in's "pw",
+// sign-up's "password") are left out, so a log sent for support never carries one.
+OVAutoPtr<OVString> withoutPasswords(const OVString* url) {
+    std::u16string text(OVString::viewOf(url));
+    for (std::u16string_view key :
+         {std::u16string_view(u"pw="), std::u16string_view(u"password=")}) {
+        size_t at = 0;
+        while ((at = text.find(key, at)) != std::u16string::npos) {
+            bool starts = at > 0 && (text[at - 1] == u'?' || text[at - 1] == u'&');
+            at += key.size();
+            if (!starts) {
+                continue;
+            }
+            size_t end = text.find(u'&', at);
+            text.replace(at, (end == std::u16string::npos ? text.size() : end) - at, u"***");
+        }
+    }
+    return OVString::copy(text);
+}
+
 OVWebServices::PlaceholderImageLoader& placeholderLoader() {
     static OVWebServices::PlaceholderImageLoader loader;
     return loader;
@@ -199,7 +219,7 @@ OVWebServices::Prepared OVWebServices::prepare(const Request& request) const {
     }
     bool showBody = request.body && request.logBody;
     OVAutoPtr<OVString> line =
-        OVString::concat({OVStr(u"Request: ").get(), prepared.url.get(),
+        OVString::concat({OVStr(u"Request: ").get(), withoutPasswords(prepared.url.get()).get(),
                           showBody ? OVStr(u" body: ").get() : nullptr, request.body.get()});
     gLogWebServices->debug(line);
     return prepared;

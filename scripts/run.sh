@@ -44,8 +44,9 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "run:   xvfb-run -a scripts/run.sh"
   exit 1
 fi
-# Still to come: the application controller and the screens behind the intro screen
-# (sign-in, stations, now playing). Until they land the client shows its intro screen,
-# and Exit (F1) or Ctrl+Q closes it.
+# The client checks for updates, then asks for an account: sign in with a demo account
+# (see the README; basic@orvella.localhost / basic123 is a good first choice) or create one.
+# A signed-in client remembers the account and signs in by itself on the next start.
 echo "run: starting the client; its log is $ORVELLA_DEVICE_ROOT/Temp/orvella.log"
+echo "run: sign in as basic@orvella.localhost with the password basic123"
 "$client"

@@ -25,7 +25,14 @@ void OVScreenStack::removeAll() {
     while (!stack_.empty()) {
         OVAutoPtr<OVViewController> top = stack_[stack_.count() - 1];
         stack_.removeAtIndex(stack_.count() - 1);
+        removed(top.get());
         top->destroyWindow();
+    }
+}
+
+void OVScreenStack::removed(OVViewController* screen) {
+    if (removed_) {
+        removed_(screen);
     }
 }
 
@@ -172,6 +179,7 @@ void OVScreenStack::completeTransition() {
                 break;
             }
             stack_.removeAtIndex(below);
+            removed(screen.get());
             screen->destroyWindow();
             index = below;
         }
@@ -179,6 +187,7 @@ void OVScreenStack::completeTransition() {
         stack_[stack_.count() - 2]->focusInitialControl();
         OVAutoPtr<OVViewController> top = stack_[stack_.count() - 1];
         stack_.removeAtIndex(stack_.count() - 1);
+        removed(top.get());
         top->destroyWindow();
     }
     if (code != 0) {

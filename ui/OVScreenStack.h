@@ -5,6 +5,7 @@
 #include "ui/OVViewController.h"
 
 #include <cstdint>
+#include <functional>
 
 // The process's stack of screens, bottom first. Pushes slide the new screen in from the
 // right and pops slide the one below back in from the left; one transition runs at a time
@@ -34,11 +35,17 @@ public:
     // Drops every screen without animation (the main window closing).
     void removeAll();
 
+    // Runs for every screen as it leaves the stack (popped, replaced or dropped), before
+    // the stack lets go of it, so that whoever remembers a screen can forget it in time.
+    using RemovedHandler = std::function<void(OVViewController* screen)>;
+    void setRemovedHandler(RemovedHandler handler) { removed_ = std::move(handler); }
+
 private:
     void start(bool animated);
     void slideStep();
     void completeTransition();
     void stopTimer();
+    void removed(OVViewController* screen);
     platform::Window* incomingWindow() const;
     platform::Window* outgoingWindow() const;
 
@@ -46,4 +53,5 @@ private:
     platform::Window* animatingWindow_ = nullptr;
     Direction direction_ = None;
     int32_t completionCode_ = 0;
+    RemovedHandler removed_;
 };

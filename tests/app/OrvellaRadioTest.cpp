@@ -1,4 +1,6 @@
 // Starts the real program, as a user would, and checks its life from the outside.
+#include "tests/support/ServiceProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -110,9 +113,18 @@ protected:
         return ok;
     }
 
+    // The program checks for updates as soon as it starts and ends when the service
+    // cannot be reached, so it talks to a real one and waits for the listener.
     std::vector<std::string> env(const std::string& host) {
-        return {"ORVELLA_DEVICE_ROOT=" + (root / "device").string(), "ORVELLA_HOST=" + host,
-                "ORVELLA_TEST_HOOKS=1", "ORVELLA_SNAPSHOT=" + (root / "intro").string()};
+        if (!service) {
+            service = std::make_unique<testsupport::ServiceProcess>();
+        }
+        return {"ORVELLA_DEVICE_ROOT=" + (root / "device").string(),
+                "ORVELLA_HOST=" + host,
+                "ORVELLA_TEST_HOOKS=1",
+                "ORVELLA_SNAPSHOT=" + (root / "intro").string(),
+                "ORVELLA_CONNECT_TO=" + service->connectTo(),
+                "ORVELLA_CA_FILE=" + service->caFile()};
     }
 
     static std::string readAll(const fs::path& p) {
@@ -148,6 +160,7 @@ protected:
 
     fs::path root;
     std::vector<pid_t> running;
+    std::unique_ptr<testsupport::ServiceProcess> service;
 };
 
 bool onPath(const std::string& program) {
@@ -171,6 +184,33 @@ bool onPath(const std::string& program) {
 
 } // namespace
 
+// Without the service at start the program shows a real modal box on the GTK host and
+// ends with 0 only once it has been answered.
+TEST_F(ProgramTest, GtkUnreachableServiceBoxIsModalUntilAnswered) {
+    if (!onPath("xvfb-run")) {
+        GTEST_SKIP() << "xvfb-run is not installed";
+    }
+    std::vector<std::string> e = env("gtk");
+    service->setFault({{"path", "wsv1/player/simplesettings"}, {"drop", true}, {"sticky", true}});
+    pid_t pid = start({"xvfb-run", "-a", ORVELLA_RADIO_PATH}, e);
+    fs::path log = root / "device" / "Temp" / "orvella.log";
+    bool asked = false;
+    for (int i = 0; i < 600 && !asked; ++i) {
+        asked =
+            readAll(log).find("sending IDM_EXIT from CheckUpdateNotification") != std::string::npos;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(asked) << readAll(log);
+    // The box holds the program: no exit command has run yet.
+    EXPECT_EQ(waitFor(pid, 1), -1) << "the box must wait for its answer";
+    EXPECT_EQ(readAll(log).find("handleUICommand (40000)"), std::string::npos);
+    ASSERT_TRUE(send("answer box"));
+    EXPECT_EQ(waitFor(pid, 20), 0);
+    std::string text = readAll(log);
+    EXPECT_NE(text.find("handleUICommand (40000)"), std::string::npos);
+    EXPECT_EQ(text.find("No message box to answer"), std::string::npos);
+}
+
 TEST_F(ProgramTest, HeadlessLifeFromIntroToCtrlQ) {
     runLife({}, "headless");
 }
@@ -182,7 +222,8 @@ TEST_F(ProgramTest, GtkWindowUnderXvfbFromIntroToCtrlQ) {
     runLife({"xvfb-run", "-a"}, "gtk");
     // Keep the picture of the real window's first screen for people to look at.
     const char* out = std::getenv("ORVELLA_TEST_OUTPUT_DIR");
-    fs::path dir = fs::path(out != nullptr ? out : fs::temp_directory_path().c_str()) / "screenshots";
+    fs::path dir =
+        fs::path(out != nullptr ? out : fs::temp_directory_path().c_str()) / "screenshots";
     std::error_code ignored;
     fs::create_directories(dir, ignored);
     fs::copy_file(root / "intro.png", dir / "intro-gtk.png", fs::copy_options::overwrite_existing,

@@ -1,0 +1,100 @@
+#include "app/OVAppScreens.h"
+
+#include "foundation/OVModuleLoggers.h"
+#include "ui/OVViewController.h"
+#include "ui/screens/OVBanViewController.h"
+#include "ui/screens/OVCategoriesViewController.h"
+#include "ui/screens/OVCreateAccountViewController.h"
+#include "ui/screens/OVEULAViewController.h"
+#include "ui/screens/OVNowPlayingViewController.h"
+#include "ui/screens/OVSettingsViewController.h"
+#include "ui/screens/OVSignInViewController.h"
+#include "ui/screens/OVTrackInfoViewController.h"
+#include "ui/screens/OVUpdateAvailableViewController.h"
+
+OVAutoPtr<OVViewController> OVAppScreens::signIn() {
+    return OVMake<OVSignInViewController>();
+}
+
+OVAutoPtr<OVViewController> OVAppScreens::createAccount() {
+    return OVMake<OVCreateAccountViewController>();
+}
+
+OVAutoPtr<OVViewController> OVAppScreens::settings() {
+    return OVMake<OVSettingsViewController>();
+}
+
+OVAutoPtr<OVViewController> OVAppScreens::terms() {
+    return OVMake<OVEULAViewController>();
+}
+
+OVAutoPtr<OVViewController> OVAppScreens::updateAvailable() {
+    return OVMake<OVUpdateAvailableViewController>();
+}
+
+OVAutoPtr<OVViewController> OVAppScreens::nowPlaying() {
+    return OVMake<OVNowPlayingViewController>();
+}
+
+OVAutoPtr<OVViewController> OVAppScreens::categories() {
+    return OVMake<OVCategoriesViewController>();
+}
+
+OVAutoPtr<OVViewController> OVAppScreens::ban() {
+    return OVMake<OVBanViewController>();
+}
+
+OVAutoPtr<OVViewController> OVAppScreens::trackInfo() {
+    return OVMake<OVTrackInfoViewController>();
+}
+
+bool OVAppScreens::readSignIn(OVViewController* screen, OVAutoPtr<OVString>& userName,
+                              OVAutoPtr<OVString>& password) {
+    auto* signIn = dynamic_cast<OVSignInViewController*>(screen);
+    if (signIn == nullptr) {
+        return false;
+    }
+    userName = signIn->userName();
+    password = signIn->password();
+    return true;
+}
+
+bool OVAppScreens::writeSignIn(OVViewController* screen, const OVString* userName,
+                               const OVString* password) {
+    auto* signIn = dynamic_cast<OVSignInViewController*>(screen);
+    if (signIn == nullptr) {
+        return false;
+    }
+    signIn->setUserName(userName);
+    signIn->setPassword(password);
+    return true;
+}
+
+bool OVAppScreens::readCreateAccount(OVViewController* screen,
+                                     OVAppStateMachine::SignUpForm& form) {
+    auto* create = dynamic_cast<OVCreateAccountViewController*>(screen);
+    if (create == nullptr) {
+        return false;
+    }
+    form.email = create->email();
+    form.password = create->password();
+    form.passwordConfirmation = create->passwordConfirmation();
+    form.birthYear = create->birthYear();
+    form.postalCode = create->postalCode();
+    form.gender = create->gender();
+    form.explicitContent = create->explicitContent();
+    form.newsletter = create->newsletter();
+    return true;
+}
+
+void OVAppScreens::writePostalCode(OVViewController* screen, const OVString* postalCode) {
+    if (auto* create = dynamic_cast<OVCreateAccountViewController*>(screen)) {
+        create->setPostalCode(postalCode);
+    }
+}
+
+void OVAppScreens::refreshNowPlaying(OVViewController* screen) {
+    if (auto* nowPlaying = dynamic_cast<OVNowPlayingViewController*>(screen)) {
+        nowPlaying->refresh();
+    }
+}
