@@ -107,6 +107,12 @@ int main() {
                 } else if (name == "ctrl+q") {
                     desktop->key('q', platform::ModControl);
                 }
+            } else if (testHooks && gtk && message.rfind("text ", 0) == 0) {
+                // Test-only: text typed into the window, through its input method.
+                gtk->handleText(message.substr(5));
+            } else if (testHooks && message.rfind("snapshot ", 0) == 0) {
+                // Test-only: what the screen shows now, as text and as a picture.
+                writeSnapshot(*desktop, message.substr(9));
             }
         });
         if (gtk) {

@@ -227,4 +227,10 @@ bool GtkHost::handleKeyName(const std::string& name) {
     return handleKey(keyval, state);
 }
 
+void GtkHost::handleText(const std::string& utf8) {
+    if (widgets_->im != nullptr) {
+        g_signal_emit_by_name(widgets_->im, "commit", utf8.c_str());
+    }
+}
+
 } // namespace platform

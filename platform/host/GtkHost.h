@@ -30,6 +30,9 @@ public:
     bool handleKey(unsigned keyval, unsigned gdkState);
     // The same for a key given by name: "ctrl+q", "f1", "return", "a".
     bool handleKeyName(const std::string& name);
+    // Text as the window's input method delivers it (typing, pasting, composing): it goes
+    // through the same commit handler as text typed on a keyboard.
+    void handleText(const std::string& utf8);
 
 private:
     explicit GtkHost(Desktop& desktop);

@@ -132,6 +132,31 @@ protected:
         return {std::istreambuf_iterator<char>(in), {}};
     }
 
+    // Asks the running program for what it shows until the text appears (or the time is
+    // up); returns the last description.
+    std::string waitForScreenWith(const std::string& text, int seconds) {
+        fs::path prefix = root / "screen";
+        std::string screen;
+        for (int i = 0; i < seconds * 5; ++i) {
+            fs::remove(prefix.string() + ".txt");
+            if (send("snapshot " + prefix.string()) && waitForFile(prefix.string() + ".txt", 2)) {
+                screen = readAll(prefix.string() + ".txt");
+                if (screen.find(text) != std::string::npos) {
+                    return screen;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return screen;
+    }
+
+    // The line describing the control of that kind and id, or empty.
+    static std::string controlLine(const std::string& screen, const std::string& kindAndId) {
+        size_t at = screen.find(kindAndId + " ");
+        return at == std::string::npos ? std::string()
+                                       : screen.substr(at, screen.find('\n', at) - at);
+    }
+
     // The whole life: intro screen shown, a second start ends at once with 0, Ctrl+Q ends
     // the first with 0.
     void runLife(std::vector<std::string> prefix, const std::string& host) {
@@ -209,6 +234,53 @@ TEST_F(ProgramTest, GtkUnreachableServiceBoxIsModalUntilAnswered) {
     std::string text = readAll(log);
     EXPECT_NE(text.find("handleUICommand (40000)"), std::string::npos);
     EXPECT_EQ(text.find("No message box to answer"), std::string::npos);
+}
+
+// A listener at a real window: after the update check the demo account is typed into the
+// sign-in form through the window's own key and input-method handling, and the program
+// lands on the categories screen over the now-playing screen.
+TEST_F(ProgramTest, GtkDemoAccountTypedAtTheWindowReachesNowPlaying) {
+    if (!onPath("xvfb-run")) {
+        GTEST_SKIP() << "xvfb-run is not installed";
+    }
+    pid_t pid = start({"xvfb-run", "-a", ORVELLA_RADIO_PATH}, env("gtk"));
+    std::string screen = waitForScreenWith("Create a new account", 60);
+    ASSERT_NE(screen.find("Create a new account"), std::string::npos) << screen;
+
+    // Focus starts on the "Sign In" button; the dialog keys walk back to the e-mail field.
+    for (int i = 0;
+         i < 4 && controlLine(screen, "EDIT id=1003").find(" focused") == std::string::npos; ++i) {
+        ASSERT_TRUE(send("key shift+Tab"));
+        screen = waitForScreenWith("EDIT id=", 10);
+    }
+    ASSERT_NE(controlLine(screen, "EDIT id=1003").find(" focused"), std::string::npos) << screen;
+    ASSERT_TRUE(send("text basic@orvella.localhost"));
+    ASSERT_TRUE(send("key Tab"));
+    ASSERT_TRUE(send("text basic123"));
+    screen = waitForScreenWith("text=\"basic@orvella.localhost\"", 10);
+    EXPECT_NE(controlLine(screen, "EDIT id=1005").find(" focused"), std::string::npos) << screen;
+    EXPECT_NE(controlLine(screen, "EDIT id=1005").find("text=\"********\""), std::string::npos)
+        << screen;
+
+    ASSERT_TRUE(send("key F1")); // the "Sign In" soft key
+    screen = waitForScreenWith("text=\"Search\"", 60);
+    EXPECT_NE(screen.find("text=\"Stations\""), std::string::npos) << screen;
+    EXPECT_NE(screen.find("text=\"Now Playing\""), std::string::npos) << screen;
+    std::string log = readAll(root / "device" / "Temp" / "orvella.log");
+    EXPECT_NE(log.find("handleStationListFetchNotification: Success"), std::string::npos);
+    EXPECT_EQ(log.find("basic123"), std::string::npos) << "the password reached the log";
+
+    // Keep the real window's picture for people to look at.
+    const char* out = std::getenv("ORVELLA_TEST_OUTPUT_DIR");
+    fs::path dir =
+        fs::path(out != nullptr ? out : fs::temp_directory_path().c_str()) / "screenshots";
+    std::error_code ignored;
+    fs::create_directories(dir, ignored);
+    fs::copy_file(root / "screen.png", dir / "categories-gtk.png",
+                  fs::copy_options::overwrite_existing, ignored);
+
+    ASSERT_TRUE(send("key ctrl+q"));
+    EXPECT_EQ(waitFor(pid, 20), 0);
 }
 
 TEST_F(ProgramTest, HeadlessLifeFromIntroToCtrlQ) {
