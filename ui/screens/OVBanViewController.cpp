@@ -3,13 +3,11 @@
 #include "platform/window/Keys.h"
 #include "resources/OVCommand.h"
 #include "resources/OVResourceId.h"
+#include "ui/OVColour.h"
 
 #include <iterator>
 
 namespace {
-
-constexpr uint32_t kWhite = 16777215;
-constexpr uint32_t kGold = 1621479;
 
 OVControlDescriptor choice(int id, int anchor, int commandId) {
     OVControlDescriptor d;
@@ -17,7 +15,7 @@ OVControlDescriptor choice(int id, int anchor, int commandId) {
     d.kind = OVControlButton;
     d.fontSize = 7;
     d.fontWeight = 700;
-    d.textColor = kWhite;
+    d.textColor = OVColour::White;
     d.imageId = OVResourceId::ButtonLook;
     d.commandId = commandId;
     d.y = 16;
@@ -40,7 +38,7 @@ const OVControlDescriptor kBanControls[] = {
      .text = OVStr(u"What Would You Like To Ban?"),
      .fontSize = 10,
      .fontWeight = 700,
-     .textColor = kGold,
+     .textColor = OVColour::Gold,
      .y = 0,
      .hAlign = 0,
      .vAlign = 1,

@@ -3,21 +3,19 @@
 #include "foundation/notify/OVNotificationCenter.h"
 #include "foundation/notify/OVNotificationId.h"
 #include "resources/OVResourceId.h"
+#include "ui/OVColour.h"
 
 #include <iterator>
 #include <string_view>
 
 namespace {
 
-constexpr uint32_t kHeadingColour = 1621479; // gold: red 231, green 189, blue 24
-constexpr uint32_t kRowTextColour = 11971494;
-
 const OVControlDescriptor kCategoriesControls[] = {
     {.id = 1000,
      .kind = OVControlLabel,
      .fontSize = 10,
      .fontWeight = 700,
-     .textColor = kHeadingColour,
+     .textColor = OVColour::Gold,
      .y = 20,
      .hAlign = 0,
      .vAlign = 1},
@@ -25,7 +23,7 @@ const OVControlDescriptor kCategoriesControls[] = {
      .kind = OVControlList,
      .fontSize = 10,
      .fontWeight = 400,
-     .textColor = kRowTextColour,
+     .textColor = OVColour::RowText,
      .x = 0,
      .y = 20,
      .hAlign = 1,

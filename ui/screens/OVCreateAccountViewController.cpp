@@ -4,16 +4,13 @@
 #include "platform/window/Edit.h"
 #include "resources/OVCommand.h"
 #include "resources/OVResourceId.h"
+#include "ui/OVColour.h"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
 namespace {
-
-constexpr uint32_t kWhite = 16777215;
-constexpr uint32_t kGold = 1621479;
-constexpr uint32_t kGray = 0x00A0A0A0;
 
 // Vertical gap between the rows of the form.
 constexpr int kRowGap = 8;
@@ -37,7 +34,7 @@ OVControlDescriptor label(int id, const char16_t* text, int vAnchor, int y) {
             .style = twoWords ? kOVStyleWrap : 0,
             .fontSize = 8,
             .fontWeight = 700,
-            .textColor = kWhite,
+            .textColor = OVColour::White,
             .y = y,
             .width = kLabelWidth,
             .hAlign = 1,
@@ -54,7 +51,7 @@ OVControlDescriptor field(int id, int32_t style, int width, int hAnchor, int vAl
             .style = style,
             .fontSize = 9,
             .fontWeight = 400,
-            .textColor = kWhite,
+            .textColor = OVColour::White,
             .x = 8,
             .y = y,
             .width = width,
@@ -74,7 +71,7 @@ OVControlDescriptor choice(int id, const char16_t* text, int32_t style, int font
             .style = style,
             .fontSize = fontSize,
             .fontWeight = 700,
-            .textColor = kWhite,
+            .textColor = OVColour::White,
             .imageId = OVResourceId::ButtonLook,
             .x = x,
             .y = y,
@@ -95,7 +92,7 @@ OVControlDescriptor button(int id, const char16_t* text, int command, int vAncho
             .style = kOVStyleGroup,
             .fontSize = 7,
             .fontWeight = 700,
-            .textColor = kWhite,
+            .textColor = OVColour::White,
             .imageId = OVResourceId::ButtonLook,
             .commandId = command,
             .y = y,
@@ -111,7 +108,7 @@ const OVControlDescriptor kCreateAccountControls[] = {
      .text = OVStr(u"Create a Free Orvella Account"),
      .fontSize = 10,
      .fontWeight = 700,
-     .textColor = kGold,
+     .textColor = OVColour::Gold,
      .y = 0,
      .hAlign = 0,
      .vAlign = 1,
@@ -140,7 +137,7 @@ const OVControlDescriptor kCreateAccountControls[] = {
      .style = kOVStyleWrap,
      .fontSize = 8,
      .fontWeight = 700,
-     .textColor = kWhite,
+     .textColor = OVColour::White,
      .y = kRowGap,
      .hAlign = 1,
      .vAlign = 1,
@@ -155,7 +152,7 @@ const OVControlDescriptor kCreateAccountControls[] = {
      .style = kOVStyleWrap | kOVStyleCentre,
      .fontSize = 7,
      .fontWeight = 400,
-     .textColor = kGray,
+     .textColor = OVColour::Secondary,
      .y = 12,
      .hAlign = 0,
      .vAlign = 1,

@@ -1,6 +1,7 @@
 #include "ui/screens/OVMessageViewController.h"
 
 #include "resources/OVResourceId.h"
+#include "ui/OVColour.h"
 
 namespace {
 
@@ -9,16 +10,13 @@ std::function<bool()>& propertiesCheck() {
     return check;
 }
 
-constexpr uint32_t kWhite = 16777215;
-constexpr uint32_t kRed = 255;
-
 // The table every message screen starts from.
 const OVControlDescriptor kMessageControls[] = {
     {.id = 1000,
      .kind = OVControlLabel,
      .fontSize = 9,
      .fontWeight = 700,
-     .textColor = kWhite,
+     .textColor = OVColour::White,
      .y = 16,
      .hAlign = 0,
      .vAlign = 1,
@@ -28,7 +26,7 @@ const OVControlDescriptor kMessageControls[] = {
      .style = 1,
      .fontSize = 10,
      .fontWeight = 700,
-     .textColor = kRed,
+     .textColor = OVColour::Red,
      .y = 14,
      .hAlign = 0,
      .vAlign = 1,
@@ -39,7 +37,7 @@ const OVControlDescriptor kMessageControls[] = {
      .style = 5,
      .fontSize = 8,
      .fontWeight = 700,
-     .textColor = kWhite,
+     .textColor = OVColour::White,
      .y = 14,
      .hAlign = 0,
      .vAlign = 1,
@@ -49,7 +47,7 @@ const OVControlDescriptor kMessageControls[] = {
      .kind = OVControlButton,
      .fontSize = 8,
      .fontWeight = 700,
-     .textColor = kWhite,
+     .textColor = OVColour::White,
      .imageId = OVResourceId::ButtonLook,
      .y = 20,
      .hAlign = 0,
@@ -60,7 +58,7 @@ const OVControlDescriptor kMessageControls[] = {
      .kind = OVControlButton,
      .fontSize = 8,
      .fontWeight = 700,
-     .textColor = kWhite,
+     .textColor = OVColour::White,
      .imageId = OVResourceId::ButtonLook,
      .y = 20,
      .hAlign = 0,

@@ -11,6 +11,7 @@
 #include "resources/OVCommand.h"
 #include "resources/OVResourceId.h"
 #include "ui/OVButtonLooks.h"
+#include "ui/OVColour.h"
 #include "ui/OVImage.h"
 
 #include <algorithm>
@@ -19,9 +20,6 @@
 
 namespace {
 
-constexpr uint32_t kWhite = 16777215;
-constexpr uint32_t kGray = 8224125;
-constexpr uint32_t kGold = 1621479;
 constexpr int kNoFont = -1;
 constexpr int kBasicTierLimit = 5;
 // Texts from the service are shown on one line; anything longer than this could never
@@ -58,7 +56,7 @@ const OVControlDescriptor kNowPlayingControls[] = {
      .style = kOVStyleCentre,
      .fontSize = 10,
      .fontWeight = 700,
-     .textColor = kGold,
+     .textColor = OVColour::Gold,
      .y = 20,
      .hAlign = 0,
      .vAlign = 1},
@@ -98,7 +96,7 @@ const OVControlDescriptor kNowPlayingControls[] = {
     {.id = NP::TitleId,
      .kind = OVControlDrawnText,
      .fontSize = 11,
-     .textColor = kWhite,
+     .textColor = OVColour::White,
      .x = 10,
      .y = 10,
      .hAlign = 1,
@@ -108,7 +106,7 @@ const OVControlDescriptor kNowPlayingControls[] = {
      .kind = OVControlLabel,
      .text = OVStr(u"by"),
      .fontSize = 10,
-     .textColor = kGray,
+     .textColor = OVColour::DimGrey,
      .x = 10,
      .y = 6,
      .hAlign = 1,
@@ -117,7 +115,7 @@ const OVControlDescriptor kNowPlayingControls[] = {
     {.id = NP::ArtistId,
      .kind = OVControlDrawnText,
      .fontSize = 10,
-     .textColor = kWhite,
+     .textColor = OVColour::White,
      .x = 8,
      .y = 6,
      .hAlign = 1,
@@ -127,7 +125,7 @@ const OVControlDescriptor kNowPlayingControls[] = {
     {.id = NP::ElapsedId,
      .kind = OVControlDrawnText,
      .fontSize = 7,
-     .textColor = kGray,
+     .textColor = OVColour::DimGrey,
      .x = 10,
      .y = 6,
      .width = 46,
@@ -138,7 +136,7 @@ const OVControlDescriptor kNowPlayingControls[] = {
      .kind = OVControlLabel,
      .text = OVStr(u"/"),
      .fontSize = 7,
-     .textColor = kGray,
+     .textColor = OVColour::DimGrey,
      .x = 0,
      .y = 6,
      .hAlign = 1,
@@ -149,7 +147,7 @@ const OVControlDescriptor kNowPlayingControls[] = {
      .kind = OVControlDrawnText,
      .style = kOVStyleRightAlign,
      .fontSize = 7,
-     .textColor = kGray,
+     .textColor = OVColour::DimGrey,
      .x = 0,
      .y = 6,
      .width = 46,
@@ -171,7 +169,7 @@ const OVControlDescriptor kNowPlayingControls[] = {
      .kind = OVControlLabel,
      .text = OVStr(u"next"),
      .fontSize = 8,
-     .textColor = kGray,
+     .textColor = OVColour::DimGrey,
      .x = 10,
      .y = 6,
      .hAlign = 1,
@@ -180,7 +178,7 @@ const OVControlDescriptor kNowPlayingControls[] = {
     {.id = NP::UpNextId,
      .kind = OVControlDrawnText,
      .fontSize = 8,
-     .textColor = kWhite,
+     .textColor = OVColour::White,
      .x = 8,
      .y = 6,
      .hAlign = 1,
@@ -500,9 +498,9 @@ void OVNowPlayingViewController::drawSkipBadge(const OVString* text) {
     const int y = (h - (cy % 2) - r) / 2 - cy / 2;
     platform::Rect all{0, 0, w, h};
     skip.normalSurface->copyFrom(skipButtonNormal_, all, 0, 0);
-    skip.normalSurface->drawText(badge.get(), font, kWhite, x, y);
+    skip.normalSurface->drawText(badge.get(), font, OVColour::White, x, y);
     skip.pressedSurface->copyFrom(skipButtonPressed_, all, 0, 0);
-    skip.pressedSurface->drawText(badge.get(), font, kWhite, x, y);
+    skip.pressedSurface->drawText(badge.get(), font, OVColour::White, x, y);
     skip.window->invalidate();
     skip.window->update();
 }

@@ -8,22 +8,19 @@
 #include "platform/window/Keys.h"
 #include "resources/OVCommand.h"
 #include "resources/OVResourceId.h"
+#include "ui/OVColour.h"
 
 #include <iterator>
 #include <string>
 
 namespace {
 
-constexpr uint32_t kHeadingColour = 1621479; // gold: red 231, green 189, blue 24
-constexpr uint32_t kRowTextColour = 11971494;
-constexpr uint32_t kWhite = 16777215;
-
 const OVControlDescriptor kSearchControls[] = {
     {.id = 1000,
      .kind = OVControlLabel,
      .fontSize = 10,
      .fontWeight = 700,
-     .textColor = kHeadingColour,
+     .textColor = OVColour::Gold,
      .y = 20,
      .hAlign = 0,
      .vAlign = 1},
@@ -32,7 +29,7 @@ const OVControlDescriptor kSearchControls[] = {
      .kind = OVControlEdit,
      .fontSize = 9,
      .fontWeight = 400,
-     .textColor = kWhite,
+     .textColor = OVColour::White,
      .x = 24,
      .y = 12,
      .width = 294,
@@ -43,7 +40,7 @@ const OVControlDescriptor kSearchControls[] = {
      .kind = OVControlButton,
      .fontSize = 7,
      .fontWeight = 700,
-     .textColor = kWhite,
+     .textColor = OVColour::White,
      .imageId = OVResourceId::ButtonLook,
      .commandId = OVCommand::Search,
      .x = 0,
@@ -56,7 +53,7 @@ const OVControlDescriptor kSearchControls[] = {
      .kind = OVControlList,
      .fontSize = 10,
      .fontWeight = 400,
-     .textColor = kRowTextColour,
+     .textColor = OVColour::RowText,
      .x = 0,
      .y = 20,
      .hAlign = 1,

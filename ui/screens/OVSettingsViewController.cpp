@@ -6,12 +6,9 @@
 #include "platform/text/TextCodec.h"
 #include "resources/OVCommand.h"
 #include "resources/OVResourceId.h"
+#include "ui/OVColour.h"
 
 namespace {
-
-constexpr uint32_t kWhite = 16777215;
-constexpr uint32_t kGold = 1621479;
-constexpr uint32_t kGray = 0x00A0A0A0;
 
 constexpr int kVersion = 1001;
 constexpr int kUserName = 1002;
@@ -35,7 +32,7 @@ OVControlDescriptor wideButton(int id, const char16_t* text, int command, int vA
             .style = kOVStyleGroup,
             .fontSize = 8,
             .fontWeight = 700,
-            .textColor = kWhite,
+            .textColor = OVColour::White,
             .imageId = OVResourceId::ButtonLook,
             .commandId = command,
             .y = y,
@@ -52,7 +49,7 @@ OVControlDescriptor pairLabel(int id, const char16_t* text, int vAnchor, int y) 
             .text = OVStr(text),
             .fontSize = 8,
             .fontWeight = 700,
-            .textColor = kWhite,
+            .textColor = OVColour::White,
             .y = y,
             .hAlign = 1,
             .vAlign = 1,
@@ -93,7 +90,7 @@ OVControlDescriptor explicitChoice(int id, const char16_t* text, int32_t style, 
             .style = style,
             .fontSize = 8,
             .fontWeight = 700,
-            .textColor = kWhite,
+            .textColor = OVColour::White,
             .imageId = OVResourceId::ButtonLook,
             .commandId = id == kExplicitOn ? OVCommand::ExplicitOn : OVCommand::ExplicitOff,
             .x = x,
@@ -110,7 +107,7 @@ const OVControlDescriptor kSettingsControls[] = {
      .text = OVStr(u"Settings"),
      .fontSize = 10,
      .fontWeight = 700,
-     .textColor = kGold,
+     .textColor = OVColour::Gold,
      .hAlign = 1,
      .vAlign = 1,
      .useMargins = true},
@@ -118,7 +115,7 @@ const OVControlDescriptor kSettingsControls[] = {
      .kind = OVControlLabel,
      .fontSize = 6,
      .fontWeight = 400,
-     .textColor = kGray,
+     .textColor = OVColour::Secondary,
      .hAlign = 2,
      .vAlign = 0,
      .vAnchor = 1000,
@@ -127,28 +124,28 @@ const OVControlDescriptor kSettingsControls[] = {
      .kind = OVControlLabel,
      .fontSize = 8,
      .fontWeight = 700,
-     .textColor = kWhite,
+     .textColor = OVColour::White,
      .y = 12,
      .hAlign = 0,
      .vAlign = 1,
      .vAnchor = 1000},
     wideButton(1003, u"Reset Account", OVCommand::SignOut, kUserName, 10),
     pairLabel(1004, u"Account Type:", 1003, 16),
-    pairValue(kTier, nullptr, 700, kGold),
+    pairValue(kTier, nullptr, 700, OVColour::Gold),
     wideButton(kTierButton, u"Try Orvella Radio Plus", OVCommand::Upgrade, 1004, 10),
     pairLabel(1007, u"Vendor Name:", kTierButton, 16),
-    pairValue(1008, u"Orvella Inc.", 400, kGray),
+    pairValue(1008, u"Orvella Inc.", 400, OVColour::Secondary),
     pairLabel(1009, u"App Name:", 1007, 6),
-    pairValue(1010, u"Orvella Radio", 400, kGray),
+    pairValue(1010, u"Orvella Radio", 400, OVColour::Secondary),
     pairLabel(1011, u"Contact Info:", 1009, 6),
-    pairValue(1012, nullptr, 400, kGray),
+    pairValue(1012, nullptr, 400, OVColour::Secondary),
     separator(1013, 1011, 14, 3),
     {.id = 1014,
      .kind = OVControlLabel,
      .text = OVStr(u"Explicit Content:"),
      .fontSize = 8,
      .fontWeight = 700,
-     .textColor = kWhite,
+     .textColor = OVColour::White,
      .y = 12,
      .hAlign = 1,
      .vAlign = 1,
@@ -160,7 +157,7 @@ const OVControlDescriptor kSettingsControls[] = {
      .style = kOVStyleWrap,
      .fontSize = 8,
      .fontWeight = 400,
-     .textColor = kGray,
+     .textColor = OVColour::Secondary,
      .y = 6,
      .hAlign = 1,
      .vAlign = 1,

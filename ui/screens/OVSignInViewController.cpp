@@ -4,10 +4,10 @@
 #include "platform/window/Edit.h"
 #include "resources/OVCommand.h"
 #include "resources/OVResourceId.h"
+#include "ui/OVColour.h"
 
 namespace {
 
-constexpr uint32_t kWhite = 16777215;
 constexpr int kUserNameField = 1003;
 constexpr int kPasswordField = 1005;
 
@@ -24,7 +24,7 @@ const OVControlDescriptor kSignInControls[] = {
      .text = OVStr(u"v 1.0"),
      .fontSize = 8,
      .fontWeight = 700,
-     .textColor = kWhite,
+     .textColor = OVColour::White,
      .x = 0,
      .y = -13,
      .hAlign = 2,
@@ -36,7 +36,7 @@ const OVControlDescriptor kSignInControls[] = {
      .text = OVStr(u"Email:"),
      .fontSize = 8,
      .fontWeight = 700,
-     .textColor = kWhite,
+     .textColor = OVColour::White,
      .x = 24,
      .y = 37,
      .width = 120,
@@ -47,7 +47,7 @@ const OVControlDescriptor kSignInControls[] = {
      .kind = OVControlEdit,
      .fontSize = 9,
      .fontWeight = 400,
-     .textColor = kWhite,
+     .textColor = OVColour::White,
      .x = 8,
      .y = 26,
      .width = 294,
@@ -60,7 +60,7 @@ const OVControlDescriptor kSignInControls[] = {
      .text = OVStr(u"Password:"),
      .fontSize = 8,
      .fontWeight = 700,
-     .textColor = kWhite,
+     .textColor = OVColour::White,
      .x = 24,
      .y = 25,
      .width = 120,
@@ -72,7 +72,7 @@ const OVControlDescriptor kSignInControls[] = {
      .style = int32_t(platform::Edit::kStylePassword),
      .fontSize = 9,
      .fontWeight = 400,
-     .textColor = kWhite,
+     .textColor = OVColour::White,
      .x = 8,
      .y = 14,
      .width = 294,
@@ -85,7 +85,7 @@ const OVControlDescriptor kSignInControls[] = {
      .text = OVStr(u"Sign In"),
      .fontSize = 7,
      .fontWeight = 700,
-     .textColor = kWhite,
+     .textColor = OVColour::White,
      .imageId = OVResourceId::ButtonLook,
      .commandId = OVCommand::SignIn,
      .x = -8,
@@ -99,7 +99,7 @@ const OVControlDescriptor kSignInControls[] = {
      .text = OVStr(u"Create a new account"),
      .fontSize = 7,
      .fontWeight = 700,
-     .textColor = kWhite,
+     .textColor = OVColour::White,
      .imageId = OVResourceId::ButtonLook,
      .commandId = OVCommand::ShowCreateAccount,
      .y = 25,
@@ -110,7 +110,7 @@ const OVControlDescriptor kSignInControls[] = {
      .text = OVStr(u"Tap here to register for a free account!"),
      .fontSize = 8,
      .fontWeight = 700,
-     .textColor = kWhite,
+     .textColor = OVColour::White,
      .y = 8,
      .hAlign = 0,
      .vAlign = 2,
@@ -120,7 +120,7 @@ const OVControlDescriptor kSignInControls[] = {
      .text = OVStr(u"New to Orvella?"),
      .fontSize = 8,
      .fontWeight = 700,
-     .textColor = kWhite,
+     .textColor = OVColour::White,
      .y = 8,
      .hAlign = 0,
      .vAlign = 2,

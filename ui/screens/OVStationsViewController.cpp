@@ -4,21 +4,19 @@
 #include "foundation/notify/OVNotificationCenter.h"
 #include "foundation/notify/OVNotificationId.h"
 #include "resources/OVResourceId.h"
+#include "ui/OVColour.h"
 #include "ui/OVGridView.h"
 
 #include <iterator>
 
 namespace {
 
-constexpr uint32_t kHeadingColour = 1621479; // gold: red 231, green 189, blue 24
-constexpr uint32_t kWhite = 16777215;
-
 const OVControlDescriptor kStationsControls[] = {
     {.id = 1000,
      .kind = OVControlLabel,
      .fontSize = 10,
      .fontWeight = 700,
-     .textColor = kHeadingColour,
+     .textColor = OVColour::Gold,
      .y = 20,
      .hAlign = 0,
      .vAlign = 1},
@@ -26,7 +24,7 @@ const OVControlDescriptor kStationsControls[] = {
      .kind = OVControlGrid,
      .fontSize = 7,
      .fontWeight = 400,
-     .textColor = kWhite,
+     .textColor = OVColour::White,
      .x = 0,
      .y = 20,
      .hAlign = 1,

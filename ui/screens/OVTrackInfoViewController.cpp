@@ -8,6 +8,7 @@
 #include "platform/window/Window.h"
 #include "resources/OVResourceId.h"
 #include "resources/OVResources.h"
+#include "ui/OVColour.h"
 #include "ui/OVHTMLView.h"
 #include "ui/OVImage.h"
 
@@ -16,9 +17,6 @@ namespace {
 namespace R = OVResourceId;
 using Self = OVTrackInfoViewController;
 
-constexpr uint32_t kHeadingColour = 1621479; // gold: red 231, green 189, blue 24
-constexpr uint32_t kGrey = 8421504;
-
 const OVControlDescriptor kControls[] = {
     {.id = Self::kHeadingId,
      .kind = OVControlDrawnText,
@@ -26,7 +24,7 @@ const OVControlDescriptor kControls[] = {
      .style = kOVStyleCentre,
      .fontSize = 10,
      .fontWeight = 700,
-     .textColor = kHeadingColour,
+     .textColor = OVColour::Gold,
      .y = 20,
      .hAlign = 0,
      .vAlign = 1},
@@ -37,7 +35,7 @@ const OVControlDescriptor kControls[] = {
      .style = kOVStyleRadioMark | kOVStyleGroup,
      .fontSize = 8,
      .fontWeight = 400,
-     .textColor = kGrey,
+     .textColor = OVColour::Grey,
      .imageId = R::ButtonLook,
      .y = 14,
      .width = 160,
@@ -52,7 +50,7 @@ const OVControlDescriptor kControls[] = {
      .style = kOVStyleRadioMark,
      .fontSize = 8,
      .fontWeight = 400,
-     .textColor = kGrey,
+     .textColor = OVColour::Grey,
      .imageId = R::ButtonLook,
      .width = 160,
      .hAlign = 1,
@@ -66,7 +64,7 @@ const OVControlDescriptor kControls[] = {
      .style = kOVStyleRadioMark,
      .fontSize = 8,
      .fontWeight = 400,
-     .textColor = kGrey,
+     .textColor = OVColour::Grey,
      .imageId = R::ButtonLook,
      .width = 160,
      .hAlign = 1,

@@ -4,11 +4,10 @@
 #include "platform/graphics/Font.h"
 #include "resources/OVCommand.h"
 #include "resources/OVResourceId.h"
+#include "ui/OVColour.h"
 
 namespace {
 
-constexpr uint32_t kWhite = 16777215;
-constexpr uint32_t kGold = 1621479;
 constexpr int kSmallestSize = 6;
 
 OVControlDescriptor line(int id, int vAnchor, int y) {
@@ -17,7 +16,7 @@ OVControlDescriptor line(int id, int vAnchor, int y) {
             .style = kOVStyleCentre,
             .fontSize = 10,
             .fontWeight = 700,
-            .textColor = kGold,
+            .textColor = OVColour::Gold,
             .y = y,
             .hAlign = 0,
             .vAlign = 1,
@@ -30,7 +29,7 @@ OVControlDescriptor button(int id, const char16_t* text, int command, int vAncho
             .text = OVStr(text),
             .fontSize = 8,
             .fontWeight = 700,
-            .textColor = kWhite,
+            .textColor = OVColour::White,
             .imageId = OVResourceId::ButtonLook,
             .commandId = command,
             .y = y,
