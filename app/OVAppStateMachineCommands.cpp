@@ -110,11 +110,16 @@ void OVAppStateMachine::runCommand(int32_t command) {
         banArtist();
         break;
     case OVCommand::ShowBan:
+        showBanScreen();
+        break;
     case OVCommand::RefreshRating:
+        refreshRating();
+        break;
     case OVCommand::ShowTrackInfo:
+        showTrackInfo();
+        break;
     case OVCommand::Search:
-        // The playback flow's screens take these over once they are part of the build.
-        gLogAppStateMachine->debug(OVString::format("command %d: no screen for it yet", command));
+        search();
         break;
     case OVCommand::Nothing:
         break;
