@@ -153,9 +153,6 @@ private:
     void skip();
     void rate(int32_t command);
     void banArtist();
-    void showBanScreen();
-    void refreshRating();
-    void showTrackInfo();
     void search();
     // Asks for the current station's next track, reporting the current track; at most
     // one request is under way (see the definition).

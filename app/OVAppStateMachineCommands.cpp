@@ -110,13 +110,20 @@ void OVAppStateMachine::runCommand(int32_t command) {
         banArtist();
         break;
     case OVCommand::ShowBan:
-        showBanScreen();
+        if (accountState_->currentTrack()) {
+            push(OVAppScreens::ban().get(), 0);
+        }
         break;
     case OVCommand::RefreshRating:
-        refreshRating();
+        if (OVAutoPtr<OVTrack> track = accountState_->currentTrack()) {
+            OVNotificationCenter::defaultCenter()->postNotification(
+                OVNotificationId::TrackRatingChanged, track.get());
+        }
         break;
     case OVCommand::ShowTrackInfo:
-        showTrackInfo();
+        if (accountState_->currentTrack()) {
+            push(OVAppScreens::trackInfo().get(), 0);
+        }
         break;
     case OVCommand::Search:
         search();

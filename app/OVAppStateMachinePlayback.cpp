@@ -432,21 +432,3 @@ void OVAppStateMachine::banArtist() {
         runCommand(OVCommand::Skip);
     }
 }
-
-void OVAppStateMachine::showBanScreen() {
-    if (accountState_->currentTrack()) {
-        push(OVAppScreens::ban().get(), 0);
-    }
-}
-
-void OVAppStateMachine::refreshRating() {
-    if (OVAutoPtr<OVTrack> track = accountState_->currentTrack()) {
-        postRatingChanged(track.get());
-    }
-}
-
-void OVAppStateMachine::showTrackInfo() {
-    if (accountState_->currentTrack()) {
-        push(OVAppScreens::trackInfo().get(), 0);
-    }
-}
