@@ -184,4 +184,7 @@ private:
     // The next-track request under way, and the station it was made for.
     bool nextTrackInFlight_ = false;
     OVAutoPtr<OVStation> nextTrackStation_;
+    // The last next-track request failed or was refused: nothing plays until the listener
+    // skips or chooses a station again.
+    bool loopEnded_ = false;
 };

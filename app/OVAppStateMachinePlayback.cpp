@@ -55,6 +55,11 @@ void OVAppStateMachine::switchToStation(OVStation* station) {
     OVPreferencesImpl::instance()->applyUnattendedValues();
     OVAutoPtr<OVStation> oldStation = accountState_->currentStation();
     if (station == oldStation.get()) {
+        if (loopEnded_) {
+            // The station's loop ended on a refused or failed request: choosing it again
+            // asks once more instead of leaving the listener with nothing.
+            requestNextTrack();
+        }
         return;
     }
     mediaPlayer_->stop();
@@ -79,6 +84,7 @@ void OVAppStateMachine::requestNextTrack() {
     }
     nextTrackInFlight_ = true;
     nextTrackStation_ = station;
+    loopEnded_ = false;
     webServices_->fetchNextTrack(station.get(), accountState_->currentTrack().get());
 }
 
@@ -112,6 +118,7 @@ void OVAppStateMachine::handleNextTrackFetchNotification(uint32_t id, OVObject* 
         }
         auto* result = dynamic_cast<OVDictionary*>(argument);
         if (result == nullptr) {
+            loopEnded_ = true;
             return;
         }
         OVAutoPtr<OVTrack> next = trackFor(result, u"nextTrack");
@@ -127,7 +134,9 @@ void OVAppStateMachine::handleNextTrackFetchNotification(uint32_t id, OVObject* 
     }
     if (id == N::NextTrackFetchFailureNetwork) {
         gLogAppStateMachine->error(u"handleNextTrackFetchNotification: FailureNetwork");
-        answerIsStale();
+        if (!answerIsStale()) {
+            loopEnded_ = true;
+        }
         return;
     }
     if (id != N::NextTrackFetchFailure) {
@@ -139,6 +148,8 @@ void OVAppStateMachine::handleNextTrackFetchNotification(uint32_t id, OVObject* 
     }
     auto* code = dynamic_cast<OVInteger*>(argument);
     int32_t value = code != nullptr ? code->intValue() : 0;
+    // Every refusal but an expired token ends the loop until the listener acts.
+    loopEnded_ = value != 401;
     const char16_t* title = u"Oops!";
     OVAutoPtr<OVString> text;
     const char16_t* button = u"Back";
@@ -381,7 +392,11 @@ void OVAppStateMachine::skip() {
         return;
     }
     if (track->skipped()) {
-        // A skip is under way: its answer is awaited.
+        // A skip under way: its answer is awaited. When that answer was a failure, the
+        // loop has ended on this track and skipping again asks once more.
+        if (loopEnded_) {
+            requestNextTrack();
+        }
         return;
     }
     if (textIs(track->type(), u"spot") || textIs(track->type(), u"ad")) {

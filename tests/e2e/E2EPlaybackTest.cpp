@@ -8,6 +8,7 @@
 #include "model/OVStation.h"
 #include "model/OVStationCategory.h"
 #include "model/OVStationListing.h"
+#include "model/OVTrack.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryValue.h"
 #include "resources/OVCommand.h"
@@ -125,6 +126,27 @@ protected:
             }
         }
         return out;
+    }
+
+    // A station other than the current one.
+    OVAutoPtr<OVStation> otherStation() {
+        OVAutoPtr<OVStation> current = account()->currentStation();
+        for (const auto& category : *account()->stationListing()->allCategories()) {
+            OVAutoPtr<OVStationArray> list = category->stations();
+            for (size_t s = 0; list && s < list->count(); ++s) {
+                if ((*list)[s].get() != current.get()) {
+                    return (*list)[s];
+                }
+            }
+        }
+        return {};
+    }
+    size_t requestsFor(const std::string& sid) const {
+        size_t n = 0;
+        for (const auto& request : nextRequests()) {
+            n += queryOf(request.value("target", ""))["sid"] == sid ? 1 : 0;
+        }
+        return n;
     }
 
     SilentAudio audio;
@@ -468,6 +490,183 @@ TEST_F(E2EPlaybackLongTrackTest, AnIncomingCallPausesAndResumeGoesOn) {
         return driver.logCount("OVAppStateMachine: handleMediaPlayerStateChange (3)") > playing;
     }));
     EXPECT_EQ(driver.stackText(), E2EDriver::kNowPlaying);
+}
+
+TEST_F(E2EPlaybackLongTrackTest, AnAnswerForAStationLeftIsDroppedAndTheNewStationPlaysOnce) {
+    service.configure({{"adInterval", 0}});
+    signIn();
+    chooseStation();
+    std::string left = narrow(account()->currentStation()->sid());
+    OVAutoPtr<OVStation> next = otherStation();
+    ASSERT_TRUE(next);
+    service.setFault({{"path", "wsv1/session/next2"}, {"delayMs", 1500}});
+    size_t asked = requestsFor(left);
+    driver.postCommand(OVCommand::Skip);
+    ASSERT_TRUE(driver.waitUntil([&] { return requestsFor(left) > asked; }));
+    size_t tracks = newTracks();
+    driver.controller()->switchToStation(next.get());
+    ASSERT_TRUE(waitForNewTrack(tracks));
+    ASSERT_TRUE(driver.waitForLog("OVAppStateMachine: handleNextTrackFetchNotification: answer "
+                                  "for a station no longer playing ignored"));
+    driver.waitUntil([] { return false; }, 1000);
+    driver.settle();
+    EXPECT_EQ(newTracks(), tracks + 1);
+    EXPECT_EQ(requestsFor(left), asked + 1);
+    EXPECT_EQ(requestsFor(narrow(next->sid())), 1u);
+    EXPECT_EQ(account()->currentStation().get(), next.get());
+    EXPECT_EQ(driver.stackText(), E2EDriver::kNowPlaying);
+}
+
+TEST_F(E2EPlaybackLongTrackTest, TheNextTrackTakesOverTheCoverOfTheAnnouncedTrack) {
+    service.configure({{"adInterval", 0}});
+    signIn();
+    chooseStation();
+    ASSERT_TRUE(driver.waitUntil([&] {
+        OVAutoPtr<OVTrack> onDeck = account()->onDeckTrack();
+        return onDeck && onDeck->albumArtImage() &&
+               onDeck->albumArtImage().get() != OVTrack::placeholderImage().get();
+    }));
+    OVAutoPtr<OVTrack> announced = account()->onDeckTrack();
+    std::string album = narrow(announced->albumid());
+    size_t tracks = newTracks();
+    driver.postCommand(OVCommand::Skip);
+    ASSERT_TRUE(waitForNewTrack(tracks));
+    driver.settle();
+    OVAutoPtr<OVTrack> current = account()->currentTrack();
+    ASSERT_EQ(narrow(current->albumid()), album);
+    EXPECT_EQ(current->albumArtImage().get(), announced->albumArtImage().get());
+    size_t covers = 0;
+    for (const std::string& request : driver.requests()) {
+        covers += request.find("/covers/383/" + album) != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(covers, 1u);
+}
+
+TEST_F(E2EPlaybackLongTrackTest, FaultsOfEveryRequestLeaveTheListenerAbleToGoOn) {
+    service.configure({{"adInterval", 0}});
+    signIn();
+    chooseStation();
+
+    // A station-change report that fails still starts the station.
+    service.setFault({{"path", "wsv1/session/stop"}, {"drop", true}});
+    size_t tracks = newTracks();
+    driver.controller()->switchToStation(otherStation().get());
+    ASSERT_TRUE(waitForNewTrack(tracks));
+    EXPECT_TRUE(
+        driver.logHas("OVAppStateMachine: handleStationChangeNotification: FailureNetwork"));
+
+    // A next-track request that fails shows nothing or a message; skipping again goes on.
+    for (const nlohmann::json& fault :
+         {nlohmann::json{{"drop", true}}, nlohmann::json{{"malformed", true}},
+          nlohmann::json{{"status", 500}, {"body", "<x"}}}) {
+        SCOPED_TRACE(fault.dump());
+        nlohmann::json armed = fault;
+        armed["path"] = "wsv1/session/next2";
+        service.setFault(armed);
+        size_t failures = driver.logCount("OVAppStateMachine: handleNextTrackFetchNotification: "
+                                          "FailureNetwork") +
+                          driver.logCount("OVAppStateMachine: handleNextTrackFetchNotification: "
+                                          "Failure");
+        tracks = newTracks();
+        driver.postCommand(OVCommand::Skip);
+        ASSERT_TRUE(driver.waitUntil([&] {
+            return driver.logCount("OVAppStateMachine: handleNextTrackFetchNotification: "
+                                   "FailureNetwork") +
+                       driver.logCount(
+                           "OVAppStateMachine: handleNextTrackFetchNotification: Failure") >
+                   failures;
+        }));
+        driver.settle();
+        if (driver.stack().back() == E2EDriver::kMessage) {
+            EXPECT_TRUE(driver.showsText("Oops!"));
+            ASSERT_TRUE(driver.tapText("Back"));
+            ASSERT_TRUE(driver.waitForStack({E2EDriver::kNowPlaying}));
+        }
+        EXPECT_EQ(newTracks(), tracks);
+        driver.postCommand(OVCommand::Skip);
+        ASSERT_TRUE(waitForNewTrack(tracks)) << driver.stackText();
+    }
+
+    // A rating that is lost is only lost.
+    service.setFault({{"path", "wsv1/ratings/"}, {"drop", true}});
+    driver.postCommand(OVCommand::Like);
+    driver.settle();
+    EXPECT_EQ(narrow(account()->currentTrack()->trate()), "100");
+    EXPECT_EQ(driver.stackText(), E2EDriver::kNowPlaying);
+
+    // Search and station building: failures are logged, the screen stays for another try.
+    driver.postCommand(OVCommand::ShowCategories);
+    ASSERT_TRUE(driver.waitForStack({E2EDriver::kNowPlaying, E2EDriver::kCategories}));
+    driver.settle();
+    ASSERT_TRUE(driver.selectRow(OVCategoriesViewController::kListId, 0));
+    ASSERT_TRUE(
+        driver.waitForStack({E2EDriver::kNowPlaying, E2EDriver::kCategories, E2EDriver::kSearch}));
+    driver.settle();
+    ASSERT_TRUE(driver.typeInto(OVSearchViewController::kQueryId,
+                                narrow(account()->currentTrack()->artist())));
+    const std::vector<std::string> searching = {E2EDriver::kNowPlaying, E2EDriver::kCategories,
+                                                E2EDriver::kSearch};
+    struct Case {
+        nlohmann::json fault;
+        std::string log;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{{"status", 500}}, "handleNewSearchResults: Failure"},
+             {{{"drop", true}}, "handleNewSearchResults: FailureNetwork"},
+             {{{"malformed", true}}, "handleNewSearchResults: Failure"},
+         }) {
+        SCOPED_TRACE(c.log);
+        nlohmann::json armed = c.fault;
+        armed["path"] = "search/search.do";
+        service.setFault(armed);
+        size_t before = driver.logCount("OVAppStateMachine: " + c.log);
+        ASSERT_TRUE(driver.tapId(OVSearchViewController::kSearchButtonId));
+        ASSERT_TRUE(driver.waitUntil(
+            [&] { return driver.logCount("OVAppStateMachine: " + c.log) > before; }));
+        driver.settle();
+        EXPECT_EQ(driver.stack(), searching);
+    }
+    ASSERT_TRUE(driver.tapId(OVSearchViewController::kSearchButtonId));
+    ASSERT_TRUE(driver.waitForLog("OVAppStateMachine: handleNewSearchResults: Success"));
+    driver.settle();
+    ASSERT_EQ(driver.stack(), searching);
+    for (const Case& c : std::vector<Case>{
+             {{{"status", 500}}, "handleBuildStation: Failure"},
+             {{{"drop", true}}, "handleBuildStation: FailureNetwork"},
+             {{{"malformed", true}}, "handleBuildStation: Failure"},
+         }) {
+        SCOPED_TRACE(c.log);
+        nlohmann::json armed = c.fault;
+        armed["path"] = "wsv1/stationbuilder";
+        service.setFault(armed);
+        size_t before = driver.logCount("OVAppStateMachine: " + c.log);
+        ASSERT_TRUE(driver.selectRow(OVSearchViewController::kListId, 0));
+        ASSERT_TRUE(driver.waitUntil(
+            [&] { return driver.logCount("OVAppStateMachine: " + c.log) > before; }));
+        driver.settle();
+        EXPECT_EQ(driver.stack(), searching);
+    }
+    tracks = newTracks();
+    ASSERT_TRUE(driver.selectRow(OVSearchViewController::kListId, 0));
+    ASSERT_TRUE(driver.waitForStack({E2EDriver::kNowPlaying}));
+    ASSERT_TRUE(waitForNewTrack(tracks));
+}
+
+TEST_F(E2EPlaybackLongTrackTest, AnExhaustedStationChosenAgainIsAskedForAgain) {
+    service.configure({{"adInterval", 0}});
+    signIn();
+    chooseStation();
+    OVAutoPtr<OVStation> station = account()->currentStation();
+    service.setFault({{"path", "wsv1/session/next2"}, {"code", 404}});
+    driver.postCommand(OVCommand::Skip);
+    ASSERT_TRUE(driver.waitForMessage("Station Exhausted", "Choose Station", "Choose Station"));
+    ASSERT_TRUE(driver.tapText("Choose Station"));
+    ASSERT_TRUE(driver.waitForStack({E2EDriver::kNowPlaying, E2EDriver::kCategories}))
+        << driver.stackText();
+    size_t tracks = newTracks();
+    driver.controller()->switchToStation(station.get());
+    ASSERT_TRUE(waitForNewTrack(tracks));
+    EXPECT_EQ(account()->currentStation().get(), station.get());
 }
 
 } // namespace
