@@ -669,4 +669,26 @@ TEST_F(E2EPlaybackLongTrackTest, AnExhaustedStationChosenAgainIsAskedForAgain) {
     EXPECT_EQ(account()->currentStation().get(), station.get());
 }
 
+TEST_F(E2EPlaybackLongTrackTest, AnAdvertisementCannotBeSkipped) {
+    signIn();
+    chooseStation();
+    for (int i = 0; i < 5 && narrow(account()->currentTrack()->type()) != "ad"; ++i) {
+        size_t tracks = newTracks();
+        driver.postCommand(OVCommand::Skip);
+        ASSERT_TRUE(waitForNewTrack(tracks));
+    }
+    ASSERT_EQ(narrow(account()->currentTrack()->type()), "ad");
+    EXPECT_TRUE(driver.requested("/wsv1/ads/impression"));
+    size_t asked = nextRequests().size();
+    driver.postCommand(OVCommand::Skip);
+    ASSERT_TRUE(driver.waitForMessage(
+        "Cannot Skip", "Orvella Basic Radio is free and supported by this sponsor.", "Back"))
+        << driver.describe();
+    EXPECT_EQ(driver.softKeys(), (std::vector<std::string>{"Back", "Settings"}));
+    EXPECT_FALSE(driver.controller()->upgradeFromSkipLimit());
+    EXPECT_EQ(nextRequests().size(), asked);
+    ASSERT_TRUE(driver.tapText("Back"));
+    ASSERT_TRUE(driver.waitForStack({E2EDriver::kNowPlaying}));
+}
+
 } // namespace
