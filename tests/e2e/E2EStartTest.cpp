@@ -5,9 +5,13 @@
 #include "foundation/OVInteger.h"
 #include "foundation/notify/OVNotificationCenter.h"
 #include "foundation/notify/OVNotificationId.h"
+#include "platform/fs/DeviceRoot.h"
 #include "resources/OVCommand.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -65,6 +69,21 @@ TEST_F(E2EStartTest, TheControllerObservesItsFiftySevenIdsInTwentySixRuns) {
     for (uint32_t id = 0; id < OVNotificationCount; ++id) {
         EXPECT_EQ(centre->observerCount(id), size_t(expected[id])) << "id " << id;
     }
+}
+
+TEST_F(E2EStartTest, AProgressScreenSaysWhenThePropertiesFileIsInUse) {
+    // The file names the same domain, so the service is still the one reached.
+    std::filesystem::path file = platform::DeviceRoot::path() / "orvella.properties";
+    std::ofstream(file) << "domain = orvella.localhost\n";
+    struct Remove {
+        std::filesystem::path path;
+        ~Remove() { std::filesystem::remove(path); }
+    } remove{file};
+    service.setFault({{"path", "wsv1/player/simplesettings"}, {"delayMs", 1500}});
+    driver.launch();
+    ASSERT_TRUE(driver.waitForText("Checking for updates..."));
+    EXPECT_TRUE(driver.showsText("Using orvella.properties file")) << driver.describe();
+    driver.screenshot("checking-for-updates-properties");
 }
 
 TEST_F(E2EStartTest, UnreachableServiceBeforeSignInShowsTheBoxAndExitsWithZero) {
