@@ -213,10 +213,18 @@ TEST_F(E2EPlaybackLongTrackTest, SkipsAreReportedUntilTheSeventhMeetsTheLimit) {
     for (int skip = 1; skip <= 6; ++skip) {
         size_t tracks = newTracks();
         size_t asked = nextRequests().size();
+        int32_t elapsed = 0;
+        if (skip == 1) {
+            // The tick keeps the elapsed seconds; the report carries them.
+            ASSERT_TRUE(
+                driver.waitUntil([&] { return account()->currentTrack()->elapsedSeconds() >= 2; }));
+        }
         // The second command finds the skip under way and does nothing.
+        OVAutoPtr<OVTrack> skipped = account()->currentTrack();
         driver.postCommand(OVCommand::Skip);
         driver.postCommand(OVCommand::Skip);
         ASSERT_TRUE(waitForNewTrack(tracks)) << "skip " << skip << " " << driver.stackText();
+        elapsed = skipped->elapsedSeconds();
         driver.settle();
         std::vector<nlohmann::json> requests = nextRequests();
         ASSERT_EQ(requests.size(), asked + 1);
@@ -224,6 +232,11 @@ TEST_F(E2EPlaybackLongTrackTest, SkipsAreReportedUntilTheSeventhMeetsTheLimit) {
         EXPECT_EQ(query["end"], "skip");
         EXPECT_TRUE(std::regex_match(query["elapsed"], std::regex("[0-9]+"))) << query["elapsed"];
         EXPECT_LE(std::stoi(query["elapsed"]), std::stoi(query["len"]));
+        EXPECT_EQ(query["elapsed"], std::to_string(elapsed));
+        EXPECT_EQ(query["last"], narrow(skipped->tid()));
+        if (skip == 1) {
+            EXPECT_GE(elapsed, 2);
+        }
     }
     driver.postCommand(OVCommand::Skip);
     ASSERT_TRUE(driver.waitUntil([&] {
@@ -473,23 +486,70 @@ TEST_F(E2EPlaybackLongTrackTest, SearchBuildsAStationThatPlaysUnderItsName) {
 }
 
 TEST_F(E2EPlaybackLongTrackTest, AnIncomingCallPausesAndResumeGoesOn) {
+    // The player's unattended-playback preference: off before listening starts.
+    platform::Registry& registry = platform::Registry::shared();
+    const char16_t* key = u"Software\\Microsoft\\MediaPlayer\\Preferences";
+    auto unattended = [&] {
+        platform::RegistryValue value;
+        registry.queryValue(platform::RegistryRoot::LocalMachine, key, u"UnattendedPlayback",
+                            value);
+        return value.dword().value_or(99);
+    };
+    registry.setValue(platform::RegistryRoot::LocalMachine, key, u"UnattendedPlayback",
+                      platform::RegistryValue::fromDWord(0));
     signIn();
     chooseStation();
+    EXPECT_EQ(unattended(), 1u);
     ASSERT_TRUE(driver.waitForLog("OVAppStateMachine: handleMediaPlayerStateChange (3)"));
-    platform::Registry::shared().setValue(platform::RegistryRoot::LocalMachine,
-                                          u"System\\State\\Phone", u"Status",
-                                          platform::RegistryValue::fromDWord(0x00010000));
+    registry.setValue(platform::RegistryRoot::LocalMachine, u"System\\State\\Phone", u"Status",
+                      platform::RegistryValue::fromDWord(0x00010000));
     ASSERT_TRUE(driver.waitForLog("OVAppStateMachine: handleUICommand (40014)"));
     ASSERT_TRUE(driver.waitForLog("OVAppStateMachine: handleMediaPlayerStateChange (2)"));
-    platform::Registry::shared().setValue(platform::RegistryRoot::LocalMachine,
-                                          u"System\\State\\Phone", u"Status",
-                                          platform::RegistryValue::fromDWord(0));
+    EXPECT_EQ(unattended(), 0u);
+    registry.setValue(platform::RegistryRoot::LocalMachine, u"System\\State\\Phone", u"Status",
+                      platform::RegistryValue::fromDWord(0));
     size_t playing = driver.logCount("OVAppStateMachine: handleMediaPlayerStateChange (3)");
+    size_t asked = nextRequests().size();
     driver.postCommand(OVCommand::Resume);
     ASSERT_TRUE(driver.waitUntil([&] {
         return driver.logCount("OVAppStateMachine: handleMediaPlayerStateChange (3)") > playing;
     }));
+    EXPECT_EQ(unattended(), 1u);
+    // Player states other than the end of the media never ask for a track.
+    driver.settle();
+    EXPECT_EQ(nextRequests().size(), asked);
     EXPECT_EQ(driver.stackText(), E2EDriver::kNowPlaying);
+}
+
+TEST_F(E2EPlaybackLongTrackTest, ChoosingThePlayingStationOnlyGoesBack) {
+    signIn();
+    chooseStation();
+    OVAutoPtr<OVTrack> track = account()->currentTrack();
+    driver.postCommand(OVCommand::ShowCategories);
+    ASSERT_TRUE(driver.waitForStack({E2EDriver::kNowPlaying, E2EDriver::kCategories}));
+    driver.settle();
+    OVAutoPtr<OVViewController> top;
+    ASSERT_TRUE(OVScreenStack::defaultStack()->screenAtDepth(0, top));
+    ASSERT_TRUE(driver.selectRow(OVCategoriesViewController::kListId,
+                                 top->rowCount(OVCategoriesViewController::kListId) - 1));
+    ASSERT_TRUE(driver.waitForStack(
+        {E2EDriver::kNowPlaying, E2EDriver::kCategories, E2EDriver::kStations}));
+    driver.settle();
+    size_t stopped = driver.logCount("OVAppStateMachine: handleMediaPlayerStateChange (1)");
+    size_t sessionRequests = 0;
+    for (const std::string& request : driver.requests()) {
+        sessionRequests += request.find("/wsv1/session/") != std::string::npos ? 1 : 0;
+    }
+    ASSERT_TRUE(driver.selectRow(OVStationsViewController::kGridId, 0));
+    ASSERT_TRUE(driver.waitForStack({E2EDriver::kNowPlaying})) << driver.stackText();
+    driver.settle();
+    EXPECT_EQ(account()->currentTrack().get(), track.get());
+    EXPECT_EQ(driver.logCount("OVAppStateMachine: handleMediaPlayerStateChange (1)"), stopped);
+    size_t after = 0;
+    for (const std::string& request : driver.requests()) {
+        after += request.find("/wsv1/session/") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(after, sessionRequests);
 }
 
 TEST_F(E2EPlaybackLongTrackTest, AnAnswerForAStationLeftIsDroppedAndTheNewStationPlaysOnce) {
