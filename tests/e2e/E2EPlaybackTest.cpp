@@ -437,6 +437,26 @@ TEST_F(E2EPlaybackLongTrackTest, AnExpiredTokenIsRenewedAndTheStationPlaysWithou
     EXPECT_TRUE(driver.logHas("OVAppStateMachine: handleWSTokenFetchNotification: Success"));
     EXPECT_EQ(driver.stackText(), E2EDriver::kNowPlaying);
     EXPECT_EQ(account()->currentStation().get(), first.get());
+
+    // The first track of a station refused the same way: the station starts all the same,
+    // and the station list is not asked for again.
+    OVAutoPtr<OVStation> next = otherStation();
+    service.setFault({{"path", "wsv1/session/next2"}, {"code", 401}});
+    size_t refusals =
+        driver.logCount("OVAppStateMachine: NextTrack 401: Ws-token expired: re-auth");
+    tracks = newTracks();
+    driver.controller()->switchToStation(next.get());
+    ASSERT_TRUE(waitForNewTrack(tracks)) << driver.stackText();
+    driver.settle();
+    EXPECT_GT(driver.logCount("OVAppStateMachine: NextTrack 401: Ws-token expired: re-auth"),
+              refusals);
+    EXPECT_EQ(account()->currentStation().get(), next.get());
+    EXPECT_EQ(driver.stackText(), E2EDriver::kNowPlaying);
+    size_t listings = 0;
+    for (const std::string& request : driver.requests()) {
+        listings += request.find("stationTreeFull") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(listings, 1u);
 }
 
 TEST_F(E2EPlaybackLongTrackTest, SearchBuildsAStationThatPlaysUnderItsName) {
