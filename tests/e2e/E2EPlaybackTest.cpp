@@ -283,9 +283,15 @@ TEST_F(E2EPlaybackLongTrackTest, RatingsAndBansSendTheirBodiesAndBansSkip) {
     driver.postCommand(OVCommand::RateNeutral);
     expectBody(1, "TrackRating", "pid", pid, "0");
 
+    // The dislike button's screen: banning the track closes it, rates and skips.
     size_t tracks = newTracks();
-    driver.postCommand(OVCommand::BanTrack);
+    driver.postCommand(OVCommand::ShowBan);
+    ASSERT_TRUE(driver.waitForStack({E2EDriver::kNowPlaying, "OVBanViewController"}));
+    driver.settle();
+    driver.screenshot("ban-screen");
+    ASSERT_TRUE(driver.tapText("Ban Track")) << driver.describe();
     expectBody(2, "TrackRating", "pid", pid, "-100");
+    ASSERT_TRUE(driver.waitForStack({E2EDriver::kNowPlaying})) << driver.stackText();
     ASSERT_TRUE(waitForNewTrack(tracks));
     EXPECT_EQ(queryOf(nextRequests().back().value("target", ""))["end"], "skip");
 
@@ -296,10 +302,15 @@ TEST_F(E2EPlaybackLongTrackTest, RatingsAndBansSendTheirBodiesAndBansSkip) {
     ASSERT_TRUE(waitForNewTrack(tracks));
     EXPECT_EQ(queryOf(nextRequests().back().value("target", ""))["end"], "skip");
 
-    // The ban screen and the track information open over the now-playing screen.
+    // Cancelling the ban screen rates nothing; the track information opens over the
+    // now-playing screen.
     driver.postCommand(OVCommand::ShowBan);
     ASSERT_TRUE(driver.waitForStack({E2EDriver::kNowPlaying, "OVBanViewController"}));
-    driver.postCommand(OVCommand::Back);
+    driver.settle();
+    ASSERT_TRUE(driver.tapText("Cancel"));
+    ASSERT_TRUE(driver.waitForStack({E2EDriver::kNowPlaying}));
+    driver.settle();
+    EXPECT_EQ(ratingRequests().size(), 4u);
     driver.postCommand(OVCommand::ShowTrackInfo);
     ASSERT_TRUE(driver.waitForStack({E2EDriver::kNowPlaying, "OVTrackInfoViewController"}))
         << driver.stackText();
