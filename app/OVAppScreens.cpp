@@ -7,8 +7,10 @@
 #include "ui/screens/OVCreateAccountViewController.h"
 #include "ui/screens/OVEULAViewController.h"
 #include "ui/screens/OVNowPlayingViewController.h"
+#include "ui/screens/OVSearchViewController.h"
 #include "ui/screens/OVSettingsViewController.h"
 #include "ui/screens/OVSignInViewController.h"
+#include "ui/screens/OVStationsViewController.h"
 #include "ui/screens/OVTrackInfoViewController.h"
 #include "ui/screens/OVUpdateAvailableViewController.h"
 
@@ -40,12 +42,43 @@ OVAutoPtr<OVViewController> OVAppScreens::categories() {
     return OVMake<OVCategoriesViewController>();
 }
 
+OVAutoPtr<OVViewController> OVAppScreens::stations(OVStationCategory* category) {
+    return OVMake<OVStationsViewController>(OVAutoPtr<OVStationCategory>(category));
+}
+
+OVAutoPtr<OVViewController> OVAppScreens::search() {
+    return OVMake<OVSearchViewController>();
+}
+
+OVAutoPtr<OVViewController> OVAppScreens::searchResults(OVObject* results, const OVString* query) {
+    OVAutoPtr<OVSearchResultsArray> items(dynamic_cast<OVSearchResultsArray*>(results));
+    if (!items) {
+        items = OVMake<OVSearchResultsArray>();
+    }
+    return OVMake<OVSearchViewController>(std::move(items),
+                                          OVString::copy(OVString::viewOf(query)));
+}
+
 OVAutoPtr<OVViewController> OVAppScreens::ban() {
     return OVMake<OVBanViewController>();
 }
 
 OVAutoPtr<OVViewController> OVAppScreens::trackInfo() {
     return OVMake<OVTrackInfoViewController>();
+}
+
+OVAutoPtr<OVString> OVAppScreens::readSearchQuery(OVViewController* screen) {
+    auto* search = dynamic_cast<OVSearchViewController*>(screen);
+    return search != nullptr ? search->query() : OVAutoPtr<OVString>();
+}
+
+bool OVAppScreens::setStationTitle(OVViewController* screen, OVStation* station) {
+    auto* nowPlaying = dynamic_cast<OVNowPlayingViewController*>(screen);
+    if (nowPlaying == nullptr) {
+        return false;
+    }
+    nowPlaying->setStationTitle(station);
+    return true;
 }
 
 bool OVAppScreens::readSignIn(OVViewController* screen, OVAutoPtr<OVString>& userName,

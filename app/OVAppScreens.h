@@ -19,6 +19,10 @@ public:
     static OVAutoPtr<OVViewController> updateAvailable();
     static OVAutoPtr<OVViewController> nowPlaying();
     static OVAutoPtr<OVViewController> categories();
+    static OVAutoPtr<OVViewController> stations(OVStationCategory* category);
+    // An empty search screen, or one showing results with the query that found them.
+    static OVAutoPtr<OVViewController> search();
+    static OVAutoPtr<OVViewController> searchResults(OVObject* results, const OVString* query);
     static OVAutoPtr<OVViewController> ban();
     static OVAutoPtr<OVViewController> trackInfo();
 
@@ -30,6 +34,10 @@ public:
     // The create-account form; false when screen is not a create-account screen.
     static bool readCreateAccount(OVViewController* screen, OVAppStateMachine::SignUpForm& form);
     static void writePostalCode(OVViewController* screen, const OVString* postalCode);
+    // The query field of a search screen; null when screen is not a search screen.
+    static OVAutoPtr<OVString> readSearchQuery(OVViewController* screen);
+    // Shows the station's name as the now-playing screen's title; false for other screens.
+    static bool setStationTitle(OVViewController* screen, OVStation* station);
     // Tells the now-playing screen to rebuild for a changed tier.
     static void refreshNowPlaying(OVViewController* screen);
 };

@@ -48,6 +48,11 @@ public:
     void handleSetExplicitNotification(uint32_t id, OVObject* argument);
 
     // --- playback flow ---
+    // Plays station: nothing changes when it is already the current one; otherwise the
+    // player stops, the change is reported and the new station's first track asked for.
+    void switchToStation(OVStation* station);
+    // Whether the listener may skip track: skips left, skipping allowed, not skipped yet.
+    static bool canSkip(const OVTrack* track);
     void handleStationChangeNotification(uint32_t id, OVObject* argument);
     void handleNextTrackFetchNotification(uint32_t id, OVObject* argument);
     void handleNewTrackAvailable(uint32_t id, OVObject* argument);
@@ -148,6 +153,15 @@ private:
     void skip();
     void rate(int32_t command);
     void banArtist();
+    void search();
+    // Asks for the current station's next track, reporting the current track; at most
+    // one request is under way (see the definition).
+    void requestNextTrack();
+    // Called with each next-track answer: true when it was for a station left since (then
+    // dropped, and the current station asked for instead).
+    bool answerIsStale();
+    // The player's media-ended state.
+    static constexpr int32_t kMediaEnded = 8;
     // Store commands (the store flow).
     void upgrade();
     void subscriptionInfo();
@@ -167,4 +181,10 @@ private:
     bool popAfterToken_ = false;
     bool wlanSwitchedOff_ = false;
     bool started_ = false;
+    // The next-track request under way, and the station it was made for.
+    bool nextTrackInFlight_ = false;
+    OVAutoPtr<OVStation> nextTrackStation_;
+    // The last next-track request failed or was refused: nothing plays until the listener
+    // skips or chooses a station again.
+    bool loopEnded_ = false;
 };

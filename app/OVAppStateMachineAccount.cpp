@@ -263,12 +263,11 @@ void OVAppStateMachine::handleWSTokenFetchNotification(uint32_t id, OVObject* ar
             refreshSettings_ = true;
             refreshAfterPop();
         } else if (popAfterToken_) {
-            webServices_->fetchNextTrack(accountState_->currentStation().get(),
-                                         accountState_->currentTrack().get());
+            requestNextTrack();
             pop(0);
-        } else if (isPlaying) {
-            webServices_->fetchNextTrack(accountState_->currentStation().get(),
-                                         accountState_->currentTrack().get());
+        } else if (isPlaying || accountState_->currentStation()) {
+            // A station whose first track was refused for the token resumes as well.
+            requestNextTrack();
         } else {
             webServices_->fetchStationList();
             webServices_->fetchSettings();

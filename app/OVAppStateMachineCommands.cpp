@@ -126,8 +126,7 @@ void OVAppStateMachine::runCommand(int32_t command) {
         }
         break;
     case OVCommand::Search:
-        // The playback flow's screens take these over once they are part of the build.
-        gLogAppStateMachine->debug(OVString::format("command %d: no screen for it yet", command));
+        search();
         break;
     case OVCommand::Nothing:
         break;

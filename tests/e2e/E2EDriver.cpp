@@ -17,6 +17,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -299,6 +300,32 @@ bool E2EDriver::pressKey(int key, unsigned modifiers) {
 void E2EDriver::postCommand(int command) {
     OVNotificationCenter::defaultCenter()->postNotification(OVNotificationId::UICommand,
                                                             OVMake<OVInteger>(command).get());
+}
+
+bool E2EDriver::selectRow(int listId, int row) {
+    OVAutoPtr<OVViewController> top;
+    if (!OVScreenStack::defaultStack()->screenAtDepth(0, top) || !top ||
+        row >= top->rowCount(listId)) {
+        return false;
+    }
+    top->rowSelected(listId, row);
+    return true;
+}
+
+std::vector<std::string> E2EDriver::softKeys() const {
+    std::vector<platform::ControlInfo> keys;
+    for (const platform::ControlInfo& info : visibleControls()) {
+        if (info.kind == "SOFTKEY") {
+            keys.push_back(info);
+        }
+    }
+    std::sort(keys.begin(), keys.end(),
+              [](const auto& a, const auto& b) { return a.rect.x < b.rect.x; });
+    std::vector<std::string> out;
+    for (const platform::ControlInfo& info : keys) {
+        out.push_back(info.text);
+    }
+    return out;
 }
 
 bool E2EDriver::exited() const {

@@ -75,6 +75,10 @@ public:
     bool pressKey(int key, unsigned modifiers = 0);
     // Posts a command as a screen would (for ids no control carries).
     void postCommand(int command);
+    // Chooses a row (or grid cell) of a list on the top screen, as a tap on it does.
+    bool selectRow(int listId, int row);
+    // The captions of the soft keys shown, left first.
+    std::vector<std::string> softKeys() const;
 
     // --- the listener's usual steps ---
     // Waits for the sign-in screen on top, types both fields and taps "Sign In".
@@ -94,6 +98,8 @@ public:
     static constexpr const char* kUpdateAvailable = "OVUpdateAvailableViewController";
     static constexpr const char* kNowPlaying = "OVNowPlayingViewController";
     static constexpr const char* kCategories = "OVCategoriesViewController";
+    static constexpr const char* kStations = "OVStationsViewController";
+    static constexpr const char* kSearch = "OVSearchViewController";
 
     bool exited() const;
     OVAppStateMachine* controller() const;
