@@ -783,3 +783,77 @@ TEST_F(E2EPlaybackLongTrackTest, AnAdvertisementCannotBeSkipped) {
 }
 
 } // namespace
+
+namespace {
+
+// The token is renewed after the next-track request found it expired; when the renewal
+// itself fails while a station plays, the message offers to sign in again over the
+// now-playing screen, and its "Sign In" signs out.
+struct TokenWhilePlayingCase {
+    const char* name;
+    nlohmann::json tokenFault;
+    const char* logged;
+    const char* title;
+    const char* text;
+};
+
+void PrintTo(const TokenWhilePlayingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class E2ETokenWhilePlayingTest : public PlaybackFixture,
+                                 public ::testing::WithParamInterface<TokenWhilePlayingCase> {
+protected:
+    E2ETokenWhilePlayingTest() : PlaybackFixture(30) {}
+};
+
+TEST_P(E2ETokenWhilePlayingTest, OffersToSignInAgainOverNowPlaying) {
+    const TokenWhilePlayingCase& c = GetParam();
+    signIn();
+    chooseStation();
+    nlohmann::json tokenFault = c.tokenFault;
+    tokenFault["path"] = "wsv1/auth/wstoken";
+    service.setFault(tokenFault);
+    service.setFault({{"path", "wsv1/session/next2"}, {"code", 401}});
+    driver.postCommand(OVCommand::Skip);
+    ASSERT_TRUE(driver.waitForMessage(c.title, c.text, "Sign In")) << driver.describe();
+    EXPECT_TRUE(driver.logHas(c.logged));
+    // Nothing is replaced: the station's screen stays under the message.
+    EXPECT_EQ(driver.stack(),
+              (std::vector<std::string>{E2EDriver::kNowPlaying, E2EDriver::kMessage}));
+    EXPECT_EQ(driver.softKeys(), (std::vector<std::string>{"Sign In", "Settings"}));
+
+    ASSERT_TRUE(driver.tapText("Sign In"));
+    ASSERT_TRUE(driver.waitForStack({E2EDriver::kSignIn})) << driver.stackText();
+    EXPECT_TRUE(driver.logHas("OVAppStateMachine: handleUICommand (40035)"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, E2ETokenWhilePlayingTest,
+    ::testing::Values(
+        TokenWhilePlayingCase{"expired",
+                              {{"code", 401}},
+                              "OVAppStateMachine: WSToken 401: Sign in again (bad cookies)",
+                              "Your Session Has Expired",
+                              "Please sign in again to continue using Orvella Radio."},
+        TokenWhilePlayingCase{"locked",
+                              {{"code", 403}},
+                              "OVAppStateMachine: WSToken 403: Account is locked",
+                              "Account Is Locked",
+                              "Your account has been flagged by our system for excessive "
+                              "traffic. Visit www.orvella.localhost in a browser and sign in to "
+                              "unlock it."},
+        TokenWhilePlayingCase{"unknown",
+                              {{"code", 500}},
+                              "OVAppStateMachine: WSToken: unknown error",
+                              "Oops!",
+                              "An unknown error (token 500) has occurred. Please sign in again."},
+        TokenWhilePlayingCase{"network",
+                              {{"drop", true}},
+                              "OVAppStateMachine: handleWSTokenFetchNotification: FailureNetwork",
+                              "Network Error",
+                              "There is a problem with the network connection. Check your "
+                              "network connection and sign in again."}),
+    [](const ::testing::TestParamInfo<TokenWhilePlayingCase>& param) { return param.param.name; });
+
+} // namespace

@@ -94,6 +94,11 @@ struct FailureCase {
     const char* text;
 };
 
+// Test names show the case's name rather than its bytes.
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class E2ESignInFailureTest : public E2ESignInTest,
                              public ::testing::WithParamInterface<FailureCase> {};
 
