@@ -4,6 +4,7 @@
 #include "foundation/OVAutoPtr.h"
 #include "foundation/OVString.h"
 
+class OVEmbeddedBrowserSource;
 class OVStation;
 class OVStationCategory;
 class OVViewController;
@@ -19,6 +20,8 @@ public:
     static OVAutoPtr<OVViewController> updateAvailable();
     static OVAutoPtr<OVViewController> nowPlaying();
     static OVAutoPtr<OVViewController> categories();
+    // The store's web view, showing source.
+    static OVAutoPtr<OVViewController> upgradeWebView(const OVEmbeddedBrowserSource* source);
 
     // The sign-in screen's two fields; false when screen is not a sign-in screen.
     static bool readSignIn(OVViewController* screen, OVAutoPtr<OVString>& userName,
@@ -28,6 +31,10 @@ public:
     // The create-account form; false when screen is not a create-account screen.
     static bool readCreateAccount(OVViewController* screen, OVAppStateMachine::SignUpForm& form);
     static void writePostalCode(OVViewController* screen, const OVString* postalCode);
+    // Gives the store's web view a new page; false when screen is not that web view or
+    // source names no page.
+    static bool showInUpgradeWebView(OVViewController* screen,
+                                     const OVEmbeddedBrowserSource* source);
     // Tells the now-playing screen to rebuild for a changed tier.
     static void refreshNowPlaying(OVViewController* screen);
 };

@@ -49,6 +49,9 @@ OVApplication::OVApplication(platform::Desktop& desktop, Host host) : desktop_(d
             gLogOrvellaApp->info(
                 OVString::format("MessageBox (%s): %s", caption.c_str(), text.c_str()));
         });
+        // Nobody would see a browser started from here.
+        OVAppStateMachine::setBrowserLauncher(
+            [](const OVString*) { gLogOrvellaApp->info(u"No web browser on this host"); });
     }
     mainWindow_ = std::make_unique<OVMainWindow>(desktop_);
     mainWindow_->setOnClosed([] { platform::MainLoop::quit(); });
@@ -61,6 +64,7 @@ OVApplication::~OVApplication() {
     OVAppStateMachine::destroyInstance();
     mainWindow_.reset();
     platform::MessageBox::setReporter(nullptr);
+    OVAppStateMachine::setBrowserLauncher(nullptr);
     OVWebView::setDefaultFetcher(nullptr);
 }
 
