@@ -3,12 +3,14 @@
 #include "app/OVEmbeddedBrowserSource.h"
 #include "foundation/OVModuleLoggers.h"
 #include "ui/OVViewController.h"
+#include "ui/screens/OVBanViewController.h"
 #include "ui/screens/OVCategoriesViewController.h"
 #include "ui/screens/OVCreateAccountViewController.h"
 #include "ui/screens/OVEULAViewController.h"
 #include "ui/screens/OVNowPlayingViewController.h"
 #include "ui/screens/OVSettingsViewController.h"
 #include "ui/screens/OVSignInViewController.h"
+#include "ui/screens/OVTrackInfoViewController.h"
 #include "ui/screens/OVUpdateAvailableViewController.h"
 #include "ui/screens/OVUpgradeEmbeddedWebViewController.h"
 
@@ -38,6 +40,14 @@ OVAutoPtr<OVViewController> OVAppScreens::nowPlaying() {
 
 OVAutoPtr<OVViewController> OVAppScreens::categories() {
     return OVMake<OVCategoriesViewController>();
+}
+
+OVAutoPtr<OVViewController> OVAppScreens::ban() {
+    return OVMake<OVBanViewController>();
+}
+
+OVAutoPtr<OVViewController> OVAppScreens::trackInfo() {
+    return OVMake<OVTrackInfoViewController>();
 }
 
 OVAutoPtr<OVViewController> OVAppScreens::upgradeWebView(const OVEmbeddedBrowserSource* source) {

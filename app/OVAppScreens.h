@@ -22,6 +22,8 @@ public:
     static OVAutoPtr<OVViewController> categories();
     // The store's web view, showing source.
     static OVAutoPtr<OVViewController> upgradeWebView(const OVEmbeddedBrowserSource* source);
+    static OVAutoPtr<OVViewController> ban();
+    static OVAutoPtr<OVViewController> trackInfo();
 
     // The sign-in screen's two fields; false when screen is not a sign-in screen.
     static bool readSignIn(OVViewController* screen, OVAutoPtr<OVString>& userName,

@@ -22,6 +22,45 @@
 
 namespace {
 
+using N = OVNotificationId;
+
+// The handlers and their runs of ids, in the order they are registered: handlers of a
+// shared id run in the order of their registration.
+struct Registration {
+    uint32_t firstId;
+    uint32_t count;
+    void (OVAppStateMachine::*handler)(uint32_t, OVObject*);
+};
+
+constexpr Registration kRegistrations[] = {
+    {N::UploadLogSuccess, 3, &OVAppStateMachine::handleUploadLog},
+    {N::DoUpgrade, 1, &OVAppStateMachine::handleDoUpgrade},
+    {N::CancelUpgradeResponseSuccess, 3, &OVAppStateMachine::handleCancelUpgradeResponse},
+    {N::UpgradeResponseSuccess, 3, &OVAppStateMachine::handleUpgradeResponse},
+    {N::UpgradeOffersSuccess, 3, &OVAppStateMachine::handleUpgradeOffers},
+    {N::BuildStationSuccess, 3, &OVAppStateMachine::handleBuildStation},
+    {N::UISearchResultSelection, 1, &OVAppStateMachine::handleUISearchResultSelection},
+    {N::SearchResultsSuccess, 3, &OVAppStateMachine::handleNewSearchResults},
+    {N::UISearchSelection, 1, &OVAppStateMachine::handleUISearchSelection},
+    {N::SetExplicitSuccess, 3, &OVAppStateMachine::handleSetExplicitNotification},
+    {N::PhoneIncomingCall, 2, &OVAppStateMachine::handlePhoneStateChange},
+    {N::CheckUpdateSuccess, 3, &OVAppStateMachine::handleCheckUpdateNotification},
+    {N::UpdateSuccess, 3, &OVAppStateMachine::handleUpdateNotification},
+    {N::SignUpSuccess, 3, &OVAppStateMachine::handleSignUpNotification},
+    {N::SignInSuccess, 4, &OVAppStateMachine::handleSignInNotification},
+    {N::WSTokenFetchSuccess, 3, &OVAppStateMachine::handleWSTokenFetchNotification},
+    {N::StationListFetchSuccess, 3, &OVAppStateMachine::handleStationListFetchNotification},
+    {N::StationChangeSuccess, 2, &OVAppStateMachine::handleStationChangeNotification},
+    {N::NextTrackFetchSuccess, 3, &OVAppStateMachine::handleNextTrackFetchNotification},
+    {N::NavigationAnimationComplete, 1, &OVAppStateMachine::handleNavigationAnimationComplete},
+    {N::UICommand, 1, &OVAppStateMachine::handleUICommand},
+    {N::UICategorySelection, 1, &OVAppStateMachine::handleUICategorySelection},
+    {N::UIStationSelection, 1, &OVAppStateMachine::handleUIStationSelection},
+    {N::MediaPlayerStateChange, 1, &OVAppStateMachine::handleMediaPlayerStateChange},
+    {N::NewTrackAvailable, 1, &OVAppStateMachine::handleNewTrackAvailable},
+    {N::PlaybackTick, 1, &OVAppStateMachine::handlePlaybackTick},
+};
+
 OVAutoPtr<OVAppStateMachine>& theInstance() {
     static OVAutoPtr<OVAppStateMachine> controller;
     return controller;
@@ -60,100 +99,17 @@ OVAppStateMachine::~OVAppStateMachine() {
     if (!started_) {
         return;
     }
-    OVNotificationCenter* centre = OVNotificationCenter::defaultCenter();
-    using N = OVNotificationId;
-    centre->removeObserver(N::UploadLogSuccess, this, &OVAppStateMachine::handleUploadLog, 3);
-    centre->removeObserver(N::DoUpgrade, this, &OVAppStateMachine::handleDoUpgrade, 1);
-    centre->removeObserver(N::CancelUpgradeResponseSuccess, this,
-                           &OVAppStateMachine::handleCancelUpgradeResponse, 3);
-    centre->removeObserver(N::UpgradeResponseSuccess, this,
-                           &OVAppStateMachine::handleUpgradeResponse, 3);
-    centre->removeObserver(N::UpgradeOffersSuccess, this, &OVAppStateMachine::handleUpgradeOffers,
-                           3);
-    centre->removeObserver(N::BuildStationSuccess, this, &OVAppStateMachine::handleBuildStation, 3);
-    centre->removeObserver(N::UISearchResultSelection, this,
-                           &OVAppStateMachine::handleUISearchResultSelection, 1);
-    centre->removeObserver(N::SearchResultsSuccess, this,
-                           &OVAppStateMachine::handleNewSearchResults, 3);
-    centre->removeObserver(N::UISearchSelection, this, &OVAppStateMachine::handleUISearchSelection,
-                           1);
-    centre->removeObserver(N::SetExplicitSuccess, this,
-                           &OVAppStateMachine::handleSetExplicitNotification, 3);
-    centre->removeObserver(N::PhoneIncomingCall, this, &OVAppStateMachine::handlePhoneStateChange,
-                           2);
-    centre->removeObserver(N::CheckUpdateSuccess, this,
-                           &OVAppStateMachine::handleCheckUpdateNotification, 3);
-    centre->removeObserver(N::UpdateSuccess, this, &OVAppStateMachine::handleUpdateNotification, 3);
-    centre->removeObserver(N::SignUpSuccess, this, &OVAppStateMachine::handleSignUpNotification, 3);
-    centre->removeObserver(N::SignInSuccess, this, &OVAppStateMachine::handleSignInNotification, 4);
-    centre->removeObserver(N::WSTokenFetchSuccess, this,
-                           &OVAppStateMachine::handleWSTokenFetchNotification, 3);
-    centre->removeObserver(N::StationListFetchSuccess, this,
-                           &OVAppStateMachine::handleStationListFetchNotification, 3);
-    centre->removeObserver(N::StationChangeSuccess, this,
-                           &OVAppStateMachine::handleStationChangeNotification, 2);
-    centre->removeObserver(N::NextTrackFetchSuccess, this,
-                           &OVAppStateMachine::handleNextTrackFetchNotification, 3);
-    centre->removeObserver(N::NavigationAnimationComplete, this,
-                           &OVAppStateMachine::handleNavigationAnimationComplete, 1);
-    centre->removeObserver(N::UICommand, this, &OVAppStateMachine::handleUICommand, 1);
-    centre->removeObserver(N::UICategorySelection, this,
-                           &OVAppStateMachine::handleUICategorySelection, 1);
-    centre->removeObserver(N::UIStationSelection, this,
-                           &OVAppStateMachine::handleUIStationSelection, 1);
-    centre->removeObserver(N::MediaPlayerStateChange, this,
-                           &OVAppStateMachine::handleMediaPlayerStateChange, 1);
-    centre->removeObserver(N::NewTrackAvailable, this, &OVAppStateMachine::handleNewTrackAvailable,
-                           1);
-    centre->removeObserver(N::PlaybackTick, this, &OVAppStateMachine::handlePlaybackTick, 1);
+    for (const Registration& r : kRegistrations) {
+        OVNotificationCenter::defaultCenter()->removeObserver(r.firstId, this, r.handler, r.count);
+    }
 }
 
 void OVAppStateMachine::start() {
     gLogAppStateMachine->info(u"---------------------------------------------------------------");
     gLogAppStateMachine->info(u"OVAppStateMachine::start");
-    OVNotificationCenter* centre = OVNotificationCenter::defaultCenter();
-    using N = OVNotificationId;
-    // The order of registration is the order in which handlers of a shared id run.
-    centre->addObserver(N::UploadLogSuccess, this, &OVAppStateMachine::handleUploadLog, 3);
-    centre->addObserver(N::DoUpgrade, this, &OVAppStateMachine::handleDoUpgrade, 1);
-    centre->addObserver(N::CancelUpgradeResponseSuccess, this,
-                        &OVAppStateMachine::handleCancelUpgradeResponse, 3);
-    centre->addObserver(N::UpgradeResponseSuccess, this, &OVAppStateMachine::handleUpgradeResponse,
-                        3);
-    centre->addObserver(N::UpgradeOffersSuccess, this, &OVAppStateMachine::handleUpgradeOffers, 3);
-    centre->addObserver(N::BuildStationSuccess, this, &OVAppStateMachine::handleBuildStation, 3);
-    centre->addObserver(N::UISearchResultSelection, this,
-                        &OVAppStateMachine::handleUISearchResultSelection, 1);
-    centre->addObserver(N::SearchResultsSuccess, this, &OVAppStateMachine::handleNewSearchResults,
-                        3);
-    centre->addObserver(N::UISearchSelection, this, &OVAppStateMachine::handleUISearchSelection, 1);
-    centre->addObserver(N::SetExplicitSuccess, this,
-                        &OVAppStateMachine::handleSetExplicitNotification, 3);
-    centre->addObserver(N::PhoneIncomingCall, this, &OVAppStateMachine::handlePhoneStateChange, 2);
-    centre->addObserver(N::CheckUpdateSuccess, this,
-                        &OVAppStateMachine::handleCheckUpdateNotification, 3);
-    centre->addObserver(N::UpdateSuccess, this, &OVAppStateMachine::handleUpdateNotification, 3);
-    centre->addObserver(N::SignUpSuccess, this, &OVAppStateMachine::handleSignUpNotification, 3);
-    centre->addObserver(N::SignInSuccess, this, &OVAppStateMachine::handleSignInNotification, 4);
-    centre->addObserver(N::WSTokenFetchSuccess, this,
-                        &OVAppStateMachine::handleWSTokenFetchNotification, 3);
-    centre->addObserver(N::StationListFetchSuccess, this,
-                        &OVAppStateMachine::handleStationListFetchNotification, 3);
-    centre->addObserver(N::StationChangeSuccess, this,
-                        &OVAppStateMachine::handleStationChangeNotification, 2);
-    centre->addObserver(N::NextTrackFetchSuccess, this,
-                        &OVAppStateMachine::handleNextTrackFetchNotification, 3);
-    centre->addObserver(N::NavigationAnimationComplete, this,
-                        &OVAppStateMachine::handleNavigationAnimationComplete, 1);
-    centre->addObserver(N::UICommand, this, &OVAppStateMachine::handleUICommand, 1);
-    centre->addObserver(N::UICategorySelection, this, &OVAppStateMachine::handleUICategorySelection,
-                        1);
-    centre->addObserver(N::UIStationSelection, this, &OVAppStateMachine::handleUIStationSelection,
-                        1);
-    centre->addObserver(N::MediaPlayerStateChange, this,
-                        &OVAppStateMachine::handleMediaPlayerStateChange, 1);
-    centre->addObserver(N::NewTrackAvailable, this, &OVAppStateMachine::handleNewTrackAvailable, 1);
-    centre->addObserver(N::PlaybackTick, this, &OVAppStateMachine::handlePlaybackTick, 1);
+    for (const Registration& r : kRegistrations) {
+        OVNotificationCenter::defaultCenter()->addObserver(r.firstId, this, r.handler, r.count);
+    }
     started_ = true;
     postCommand(OVCommand::CheckForUpdates);
 }

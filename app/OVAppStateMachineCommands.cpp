@@ -110,8 +110,21 @@ void OVAppStateMachine::runCommand(int32_t command) {
         banArtist();
         break;
     case OVCommand::ShowBan:
+        if (accountState_->currentTrack()) {
+            push(OVAppScreens::ban().get(), 0);
+        }
+        break;
     case OVCommand::RefreshRating:
+        if (OVAutoPtr<OVTrack> track = accountState_->currentTrack()) {
+            OVNotificationCenter::defaultCenter()->postNotification(
+                OVNotificationId::TrackRatingChanged, track.get());
+        }
+        break;
     case OVCommand::ShowTrackInfo:
+        if (accountState_->currentTrack()) {
+            push(OVAppScreens::trackInfo().get(), 0);
+        }
+        break;
     case OVCommand::Search:
         // The playback flow's screens take these over once they are part of the build.
         gLogAppStateMachine->debug(OVString::format("command %d: no screen for it yet", command));

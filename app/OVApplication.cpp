@@ -5,6 +5,7 @@
 #include "app/OVWebViewURLFetcher.h"
 #include "foundation/OVModuleLoggers.h"
 #include "foundation/OVShell.h"
+#include "net/OVServiceDomains.h"
 #include "net/OVWebServices.h"
 #include "platform/dialog/MessageBox.h"
 #include "platform/loop/MainLoop.h"
@@ -14,6 +15,7 @@
 #include "ui/OVImage.h"
 #include "ui/OVScreenStack.h"
 #include "ui/OVWebView.h"
+#include "ui/screens/OVMessageViewController.h"
 
 void ApplicationDidFinishLaunching() {
     gLogOrvellaApp->debug(u"ApplicationDidFinishLaunching entered");
@@ -38,6 +40,9 @@ OVApplication::OVApplication(platform::Desktop& desktop, Host host) : desktop_(d
     OVWebServices::setPlaceholderImageLoader([]() -> OVAutoPtr<OVObject> {
         return OVImage::fromResource(OVResourceId::CoverPlaceholder);
     });
+    // Progress screens say so when the service domain comes from the properties file.
+    OVMessageViewController::setPropertiesFileCheck(
+        [] { return OVServiceDomains::sharedDomains()->usingPropertiesFile(); });
     // Web views load their pages through the connection layer.
     OVWebView::setDefaultFetcher(OVMake<OVWebViewURLFetcher>().get());
     if (host == Host::Gtk) {
@@ -65,6 +70,7 @@ OVApplication::~OVApplication() {
     mainWindow_.reset();
     platform::MessageBox::setReporter(nullptr);
     OVAppStateMachine::setBrowserLauncher(nullptr);
+    OVMessageViewController::setPropertiesFileCheck(nullptr);
     OVWebView::setDefaultFetcher(nullptr);
 }
 

@@ -72,6 +72,21 @@ TEST_F(E2EAccountTest, OptionalUpdateAcceptedDownloadsTheLatestPackage) {
     EXPECT_TRUE(driver.requested("OrvellaRadio-1.0.200.CAB"));
 }
 
+TEST_F(E2EAccountTest, UpdateWithoutAPackageAddressEndsAsAFailedUpdate) {
+    service.configure({{"latestVersion", "1.0.200"}});
+    driver.launch();
+    ASSERT_TRUE(driver.waitForStack({E2EDriver::kIntro, E2EDriver::kUpdateAvailable}));
+    driver.settle();
+    // The offer stands, but the address it was made for is gone.
+    driver.controller()->accountState()->updateInfo()->clear();
+    ASSERT_TRUE(driver.tapText("Update Now"));
+    ASSERT_TRUE(driver.waitForStack({E2EDriver::kIntro, E2EDriver::kSignIn})) << driver.stackText();
+    EXPECT_TRUE(driver.logHas("OVAppStateMachine: update: no package address"));
+    EXPECT_TRUE(driver.logHas("OVAppStateMachine: handleUpdateNotification: Failure"));
+    EXPECT_FALSE(driver.requested(".CAB"));
+    EXPECT_FALSE(driver.exited());
+}
+
 TEST_F(E2EAccountTest, MandatoryUpdateRefusedEndsTheProgram) {
     service.configure({{"latestVersion", "1.0.200"}, {"mandatoryVersion", "1.0.200"}});
     driver.launch();
@@ -174,6 +189,20 @@ TEST_F(E2EAccountTest, TokenRefreshRebuildsTheSettingsScreenOnTop) {
         lists += request.find("xslt/stationTree") != std::string::npos ? 1 : 0;
     }
     EXPECT_EQ(lists, 1u);
+}
+
+TEST_F(E2EAccountTest, TrackCommandsDoNothingWithoutATrack) {
+    signIn();
+    std::vector<std::string> before = driver.stack();
+    for (int command : {OVCommand::ShowBan, OVCommand::RefreshRating, OVCommand::ShowTrackInfo,
+                        OVCommand::Pause, OVCommand::Resume, OVCommand::Skip, OVCommand::Like,
+                        OVCommand::BanTrack, OVCommand::BanArtist}) {
+        driver.postCommand(command);
+        ASSERT_TRUE(driver.waitForLog("handleUICommand (" + std::to_string(command) + ")"));
+    }
+    driver.settle();
+    EXPECT_EQ(driver.stack(), before);
+    EXPECT_FALSE(driver.requested("wsv1/ratings"));
 }
 
 TEST_F(E2EAccountTest, ShutDownFromTheSettingsEndsTheProgram) {

@@ -99,3 +99,23 @@ TEST_F(StackTest, PopSlidesBackAndRefusesTheLastScreen) {
     EXPECT_EQ(host.desktop().currentDialog(), a->window());
     EXPECT_EQ(recorder.drainCompletions(), (std::vector<int>{4}));
 }
+
+TEST_F(StackTest, EveryScreenLeavingTheStackIsReportedOnceWhileStillAlive) {
+    std::vector<OVViewController*> left;
+    stack.setRemovedHandler([&](OVViewController* s) {
+        // Reported before the stack lets go: the screen still has its window.
+        EXPECT_NE(s->window(), nullptr);
+        left.push_back(s);
+    });
+    auto a = screen(), b = screen(), c = screen(), d = screen();
+    stack.push(a.get(), 0, false, 0);
+    stack.push(b.get(), 0, false, 0);
+    stack.push(c.get(), 0, false, 0);
+    stack.pop(false, 0);
+    EXPECT_EQ(left, (std::vector<OVViewController*>{c.get()}));
+    stack.push(d.get(), 1, false, 0);
+    EXPECT_EQ(left, (std::vector<OVViewController*>{c.get(), b.get()}));
+    stack.removeAll();
+    EXPECT_EQ(left, (std::vector<OVViewController*>{c.get(), b.get(), d.get(), a.get()}));
+    stack.setRemovedHandler(nullptr);
+}
