@@ -10,11 +10,13 @@
 #include "net/OVServiceDomains.h"
 #include "net/OVWebServices.h"
 #include "resources/OVCommand.h"
+#include "tests/support/FakeNetworkManager.h"
 #include "ui/screens/OVNowPlayingViewController.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -34,9 +36,34 @@ std::string narrow(const OVAutoPtr<OVString>& text) {
     return text ? text->utf8() : std::string();
 }
 
+// The radio the store flows switch is a stand-in on a private system bus: the tests see
+// every switch, and the machine's own Wi-Fi is never touched.
+const auto* const kStopFakeBus =
+    ::testing::AddGlobalTestEnvironment(new FakeNetworkManager::Cleanup);
+
 class E2EStoreTest : public ::testing::Test {
 protected:
+    void SetUp() override {
+        FakeNetworkManager& fake = FakeNetworkManager::shared();
+        if (!fake.installed()) {
+            GTEST_SKIP() << fake.failure();
+        }
+        ASSERT_TRUE(fake.running()) << fake.failure();
+        fake.reset();
+    }
     void TearDown() override { OVServiceDomains::installPropertyReader(); }
+    static FakeNetworkManager& radio() { return FakeNetworkManager::shared(); }
+    // The controller's switching, as its log tells it, in order.
+    std::vector<std::string> wifiLog() const {
+        std::vector<std::string> out;
+        for (const std::string& line : driver.logLines()) {
+            if (line.find("Turning wifi") != std::string::npos) {
+                out.push_back(line.substr(line.find(": ") + 2));
+            }
+        }
+        return out;
+    }
+    using Lines = std::vector<std::string>;
 
     // The carrier and phone number the properties file would give.
     static void setIdentity(std::u16string carrier, std::u16string phone) {
@@ -64,11 +91,15 @@ protected:
     size_t tokens() const {
         return driver.logCount("OVAppStateMachine: handleWSTokenFetchNotification: Success");
     }
-    bool back() {
+    // Runs act and waits for the back-navigation it causes to have finished.
+    bool poppedBy(const std::function<bool()>& act) {
         size_t pops = driver.logCount("OVAppStateMachine: handle UIActionPopView");
-        return driver.pressSoftKey("Back") && driver.waitUntil([&] {
+        return act() && driver.waitUntil([&] {
             return driver.logCount("OVAppStateMachine: handle UIActionPopView") > pops;
         });
+    }
+    bool back() {
+        return poppedBy([this] { return driver.pressSoftKey("Back"); });
     }
     // Back from a message to the settings screen, rebuilt when the tier changed.
     void backToSettings() {
@@ -91,7 +122,6 @@ TEST_F(E2EStoreTest, BasicListenerUpgradesInTheStoreAndSeesPlusAtOnce) {
     EXPECT_TRUE(driver.logHas("OVAppStateMachine: http://store.orvella.localhost/store/"
                               "offers.html?account=1001&partner=acme"));
     EXPECT_NE(driver.webViewText().find("Orvella Radio Plus"), std::string::npos);
-    EXPECT_FALSE(driver.logHas("Turning wifi off from IDM_UPGRADE"));
     driver.screenshot("store-offers");
 
     size_t before = tokens();
@@ -126,6 +156,9 @@ TEST_F(E2EStoreTest, BasicListenerUpgradesInTheStoreAndSeesPlusAtOnce) {
     ASSERT_NE(nowPlaying, nullptr);
     EXPECT_FALSE(nowPlaying->upgradeButtonShown());
     EXPECT_FALSE(driver.controller()->refreshNowPlayingFlag());
+    // With a carrier, and an offer that may use any network, the radio stays on.
+    EXPECT_EQ(wifiLog(), Lines{});
+    EXPECT_EQ(radio().setRequests(), 0);
 }
 
 TEST_F(E2EStoreTest, PlusListenerReadsTheSubscriptionAndCancels) {
@@ -135,6 +168,8 @@ TEST_F(E2EStoreTest, PlusListenerReadsTheSubscriptionAndCancels) {
     EXPECT_TRUE(
         driver.requested("/store/api/SubscriptionInfo.do?account=1002&api=embedded&client=winmo"));
     EXPECT_NE(driver.webViewText().find("Your subscription"), std::string::npos);
+    // Without a carrier the store is reached over the mobile network only.
+    EXPECT_FALSE(radio().enabled());
     size_t before = tokens();
     ASSERT_TRUE(driver.tapLink("Cancel my subscription"));
     ASSERT_TRUE(driver.waitForMessage("Cancel Complete", "Cancellation Successful!", "Back"))
@@ -146,6 +181,9 @@ TEST_F(E2EStoreTest, PlusListenerReadsTheSubscriptionAndCancels) {
     backToSettings();
     EXPECT_TRUE(driver.showsText("BASIC")) << driver.describe();
     EXPECT_TRUE(driver.showsText("Try Orvella Radio Plus"));
+    EXPECT_EQ(wifiLog(), (Lines{"Turning wifi off from IDM_SUBSCRIPTION_INFO",
+                                "Turning wifi back on from handleCancelUpgradeResponse"}));
+    EXPECT_TRUE(radio().enabled());
 }
 
 TEST_F(E2EStoreTest, WithoutACarrierTheStoreOpensInTheBrowser) {
@@ -222,8 +260,10 @@ TEST_P(E2EStoreOffersTest, EndsInThePageOrTheMessage) {
         EXPECT_NE(driver.webViewText().find(c.text), std::string::npos) << driver.webViewText();
         driver.screenshot(std::string("store-page-") + c.name);
         // The page's own close link goes back to the settings.
-        ASSERT_TRUE(
-            driver.tapLink(c.command == OVCommand::Upgrade ? "No thanks" : "Back to the radio"));
+        ASSERT_TRUE(poppedBy([&] {
+            return driver.tapLink(c.command == OVCommand::Upgrade ? "No thanks"
+                                                                  : "Back to the radio");
+        }));
     } else {
         ASSERT_TRUE(driver.waitForMessage(c.title, c.text, "Back")) << driver.describe();
         // No progress screen is left behind the message.
@@ -233,6 +273,10 @@ TEST_P(E2EStoreOffersTest, EndsInThePageOrTheMessage) {
     }
     ASSERT_TRUE(driver.waitForStack(kSettingsStack)) << driver.stackText();
     EXPECT_TRUE(driver.browserAddresses().empty());
+    // Whichever way the store ended, the radio is on again (no carrier: it was switched off).
+    EXPECT_EQ(wifiLog().size(), 2u);
+    EXPECT_TRUE(radio().enabled());
+    EXPECT_FALSE(driver.controller()->wlanSwitchedOff());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -317,6 +361,15 @@ TEST_P(E2EStorePurchaseTest, EndsAsTheStoreAnswered) {
         EXPECT_EQ(driver.stack(), kMessageOnSettings);
         driver.screenshot(std::string("store-purchase-") + c.name);
     }
+    // A carrier is set: only an offer for the mobile network switches the radio, and the
+    // answer switches it on again.
+    if (std::string(c.link) == "Plus yearly") {
+        EXPECT_EQ(wifiLog(), (Lines{"Turning wifi off from handleDoUpgrade",
+                                    "Turning wifi back on from handleUpgradeResponse"}));
+    } else {
+        EXPECT_EQ(wifiLog(), Lines{});
+    }
+    EXPECT_TRUE(radio().enabled());
     if (c.webViewStays) {
         ASSERT_TRUE(driver.waitForWebPage());
         EXPECT_NE(driver.webViewText().find(c.text), std::string::npos) << driver.webViewText();
