@@ -5,6 +5,7 @@
 
 #include "app/OVAppStateMachine.h"
 #include "foundation/OVDeviceIdentity.h"
+#include "foundation/OVPreferencesImpl.h"
 #include "model/OVAccountState.h"
 #include "model/OVUpgradeInfo.h"
 #include "net/OVServiceDomains.h"
@@ -217,6 +218,36 @@ TEST_F(E2EStoreTest, WithoutACarrierTheStoreOpensInTheBrowser) {
     ASSERT_TRUE(driver.tapText("Done"));
     ASSERT_TRUE(driver.waitUntil([&] { return tokens() > before; }));
     ASSERT_TRUE(driver.waitForStack(kSettingsStack)) << driver.stackText();
+    // Off for the offers, on again as soon as the browser takes over.
+    EXPECT_EQ(wifiLog(), (Lines{"Turning wifi off from IDM_UPGRADE",
+                                "Turning wifi back on from handleUpgradeOffers"}));
+    EXPECT_TRUE(radio().enabled());
+    EXPECT_EQ(radio().setRequests(), 2);
+}
+
+TEST_F(E2EStoreTest, WithoutCachedCredentialsTheUserNameStaysAPlaceholder) {
+    signInAndOpenSettings(kBasicUser, kBasicPassword);
+    OVPreferencesImpl::instance()->clearCredentials();
+    service.setFault({{"path", "store/api/UpgradeOffers.do"},
+                      {"body", "<subscriptionOffers code=\"0\"><external-browser "
+                               "url=\"http://$storedomain$/buy?u=$username$&amp;u2=$username$\"/>"
+                               "</subscriptionOffers>"}});
+    ASSERT_TRUE(driver.tapText("Try Orvella Radio Plus"));
+    ASSERT_TRUE(driver.waitForText("Done")) << driver.describe();
+    EXPECT_EQ(
+        driver.browserAddresses(),
+        std::vector<std::string>{"http://store.orvella.localhost/buy?u=$username$&u2=$username$"});
+}
+
+TEST_F(E2EStoreTest, ARadioAlreadyOffIsLeftAlone) {
+    signInAndOpenSettings(kBasicUser, kBasicPassword);
+    radio().setEnabled(false);
+    ASSERT_TRUE(driver.tapText("Try Orvella Radio Plus"));
+    ASSERT_TRUE(driver.waitForText("Done")) << driver.describe();
+    driver.settle();
+    EXPECT_EQ(wifiLog(), Lines{});
+    EXPECT_EQ(radio().setRequests(), 0);
+    EXPECT_FALSE(radio().enabled());
 }
 
 // A test name from a case's name (gtest takes letters, digits and underscores).
@@ -254,7 +285,11 @@ TEST_P(E2EStoreOffersTest, EndsInThePageOrTheMessage) {
         service.setFault(c.fault);
     }
     driver.postCommand(c.command);
-    if (std::string(c.title).empty()) {
+    if (std::string(c.title).empty() && std::string(c.text).empty()) {
+        // No page to show: straight back to where the listener asked.
+        ASSERT_TRUE(driver.waitForLog("OVAppStateMachine: handle UIActionPopView"));
+        EXPECT_FALSE(driver.showsText("Back") && driver.stack().back() == E2EDriver::kMessage);
+    } else if (std::string(c.title).empty()) {
         ASSERT_TRUE(driver.waitForStack(kStoreOnSettings)) << driver.stackText();
         ASSERT_TRUE(driver.waitForWebPage());
         EXPECT_NE(driver.webViewText().find(c.text), std::string::npos) << driver.webViewText();
@@ -288,6 +323,42 @@ INSTANTIATE_TEST_SUITE_P(
         // An error with a page: the page wins over the error.
         OffersCase{"no-subscription", kBasicUser, kBasicPassword, OVCommand::SubscriptionInfo, u"",
                    nullptr, "", "You are listening to Orvella Basic Radio, which is free."},
+        // A page answer never opens the browser, even with a browser address in it.
+        OffersCase{"page-and-browser-address",
+                   kBasicUser,
+                   kBasicPassword,
+                   OVCommand::Upgrade,
+                   u"",
+                   {{"path", "store/api/UpgradeOffers.do"},
+                    {"body", "<subscriptionOffers code=\"201\"><external-browser "
+                             "url=\"http://store.orvella.localhost/elsewhere\"/><embed-browser "
+                             "url=\"http://store.orvella.localhost/store/"
+                             "offers.html?account=1001\"/></subscriptionOffers>"}},
+                   "",
+                   "Plus monthly: $3.99 a month"},
+        // An error code with a page text: the page, not the error.
+        OffersCase{"error-with-page",
+                   kBasicUser,
+                   kBasicPassword,
+                   OVCommand::Upgrade,
+                   u"",
+                   {{"path", "store/api/UpgradeOffers.do"},
+                    {"body", "<subscriptionOffers code=\"500\"><error>Broken</error><embed-browser>"
+                             "&lt;p&gt;Try later&lt;/p&gt;&lt;a "
+                             "href=\"http://ovua/doClose\"&gt;No thanks&lt;/a&gt;</embed-browser>"
+                             "</subscriptionOffers>"}},
+                   "",
+                   "Try later"},
+        // A page answer without a page.
+        OffersCase{"no-page",
+                   kBasicUser,
+                   kBasicPassword,
+                   OVCommand::Upgrade,
+                   u"",
+                   {{"path", "store/api/UpgradeOffers.do"},
+                    {"body", "<subscriptionOffers code=\"201\"/>"}},
+                   "",
+                   ""},
         OffersCase{"already-upgraded", kPlusUser, kPlusPassword, OVCommand::Upgrade, u"", nullptr,
                    "Upgrade Failed", "Your account is already upgraded. [409]"},
         OffersCase{"store-error",
