@@ -126,7 +126,11 @@ TEST_F(E2EStoreTest, BasicListenerUpgradesInTheStoreAndSeesPlusAtOnce) {
     driver.screenshot("store-offers");
 
     size_t before = tokens();
+    // A slow answer, so that the progress screen over the web view can be seen.
+    service.setFault({{"path", "store/api/Upgrade.do"}, {"delayMs", 1500}});
     ASSERT_TRUE(driver.tapLink("Plus monthly"));
+    ASSERT_TRUE(driver.waitForText("Upgrading ...")) << driver.describe();
+    EXPECT_EQ(driver.stack().size(), 5u) << driver.stackText();
     ASSERT_TRUE(driver.waitForMessage("Upgrade Complete", "The upgrade was completed successfully.",
                                       "Back"))
         << driver.stackText();
@@ -172,7 +176,9 @@ TEST_F(E2EStoreTest, PlusListenerReadsTheSubscriptionAndCancels) {
     // Without a carrier the store is reached over the mobile network only.
     EXPECT_FALSE(radio().enabled());
     size_t before = tokens();
+    service.setFault({{"path", "store/api/Cancel.do"}, {"delayMs", 1500}});
     ASSERT_TRUE(driver.tapLink("Cancel my subscription"));
+    ASSERT_TRUE(driver.waitForText("Cancelling...")) << driver.describe();
     ASSERT_TRUE(driver.waitForMessage("Cancel Complete", "Cancellation Successful!", "Back"))
         << driver.stackText();
     EXPECT_EQ(driver.stack(), kMessageOnSettings);
