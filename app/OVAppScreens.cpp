@@ -1,5 +1,6 @@
 #include "app/OVAppScreens.h"
 
+#include "app/OVEmbeddedBrowserSource.h"
 #include "foundation/OVModuleLoggers.h"
 #include "ui/OVViewController.h"
 #include "ui/screens/OVBanViewController.h"
@@ -13,6 +14,7 @@
 #include "ui/screens/OVStationsViewController.h"
 #include "ui/screens/OVTrackInfoViewController.h"
 #include "ui/screens/OVUpdateAvailableViewController.h"
+#include "ui/screens/OVUpgradeEmbeddedWebViewController.h"
 
 OVAutoPtr<OVViewController> OVAppScreens::signIn() {
     return OVMake<OVSignInViewController>();
@@ -79,6 +81,30 @@ bool OVAppScreens::setStationTitle(OVViewController* screen, OVStation* station)
     }
     nowPlaying->setStationTitle(station);
     return true;
+}
+
+OVAutoPtr<OVViewController> OVAppScreens::upgradeWebView(const OVEmbeddedBrowserSource* source) {
+    auto screen = OVMake<OVUpgradeEmbeddedWebViewController>(nullptr);
+    showInUpgradeWebView(screen.get(), source);
+    return screen;
+}
+
+bool OVAppScreens::showInUpgradeWebView(OVViewController* screen,
+                                        const OVEmbeddedBrowserSource* source) {
+    auto* store = dynamic_cast<OVUpgradeEmbeddedWebViewController*>(screen);
+    if (store == nullptr || source == nullptr) {
+        return false;
+    }
+    switch (source->kind()) {
+    case OVEmbeddedBrowserSource::Address:
+        store->setURL(source->text().get());
+        return true;
+    case OVEmbeddedBrowserSource::Text:
+        store->setPageText(source->text().get());
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool OVAppScreens::readSignIn(OVViewController* screen, OVAutoPtr<OVString>& userName,

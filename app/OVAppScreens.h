@@ -4,6 +4,7 @@
 #include "foundation/OVAutoPtr.h"
 #include "foundation/OVString.h"
 
+class OVEmbeddedBrowserSource;
 class OVStation;
 class OVStationCategory;
 class OVViewController;
@@ -23,6 +24,8 @@ public:
     // An empty search screen, or one showing results with the query that found them.
     static OVAutoPtr<OVViewController> search();
     static OVAutoPtr<OVViewController> searchResults(OVObject* results, const OVString* query);
+    // The store's web view, showing source.
+    static OVAutoPtr<OVViewController> upgradeWebView(const OVEmbeddedBrowserSource* source);
     static OVAutoPtr<OVViewController> ban();
     static OVAutoPtr<OVViewController> trackInfo();
 
@@ -38,6 +41,10 @@ public:
     static OVAutoPtr<OVString> readSearchQuery(OVViewController* screen);
     // Shows the station's name as the now-playing screen's title; false for other screens.
     static bool setStationTitle(OVViewController* screen, OVStation* station);
+    // Gives the store's web view a new page; false when screen is not that web view or
+    // source names no page.
+    static bool showInUpgradeWebView(OVViewController* screen,
+                                     const OVEmbeddedBrowserSource* source);
     // Tells the now-playing screen to rebuild for a changed tier.
     static void refreshNowPlaying(OVViewController* screen);
 };

@@ -7,11 +7,13 @@
 #include "model/OVAccountState.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class OVMediaPlayer;
 class OVPhoneHandler;
 class OVScreenStack;
+class OVStoreResponse;
 class OVUpdater;
 class OVViewController;
 class OVWebServices;
@@ -77,6 +79,11 @@ public:
     void handleCancelUpgradeResponse(uint32_t id, OVObject* argument);
     void handleDoUpgrade(uint32_t id, OVObject* argument);
     void handleUploadLog(uint32_t id, OVObject* argument);
+    // Opens a store address in the desktop's web browser. Replaceable, so that a run without
+    // a desktop (the headless host, tests) never starts a real browser; null restores the
+    // desktop's default handler.
+    using BrowserLauncher = std::function<void(const OVString* address)>;
+    static void setBrowserLauncher(BrowserLauncher launcher);
 
     // --- navigation ---
     void handleNavigationAnimationComplete(uint32_t id, OVObject* argument);
@@ -165,6 +172,9 @@ private:
     // Store commands (the store flow).
     void upgrade();
     void subscriptionInfo();
+    void showStoreResultMessage(const char16_t* title, const OVStoreResponse* result,
+                                int replaceCount);
+    OVAutoPtr<OVString> externalStoreAddress(const OVString* address, bool forLog) const;
 
     OVAutoPtr<OVAccountState> accountState_;
     OVWebServices* webServices_;

@@ -54,6 +54,9 @@ OVApplication::OVApplication(platform::Desktop& desktop, Host host) : desktop_(d
             gLogOrvellaApp->info(
                 OVString::format("MessageBox (%s): %s", caption.c_str(), text.c_str()));
         });
+        // Nobody would see a browser started from here.
+        OVAppStateMachine::setBrowserLauncher(
+            [](const OVString*) { gLogOrvellaApp->info(u"No web browser on this host"); });
     }
     mainWindow_ = std::make_unique<OVMainWindow>(desktop_);
     mainWindow_->setOnClosed([] { platform::MainLoop::quit(); });
@@ -66,6 +69,7 @@ OVApplication::~OVApplication() {
     OVAppStateMachine::destroyInstance();
     mainWindow_.reset();
     platform::MessageBox::setReporter(nullptr);
+    OVAppStateMachine::setBrowserLauncher(nullptr);
     OVMessageViewController::setPropertiesFileCheck(nullptr);
     OVWebView::setDefaultFetcher(nullptr);
 }

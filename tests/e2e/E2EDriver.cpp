@@ -10,10 +10,13 @@
 #include "foundation/notify/OVNotificationCenter.h"
 #include "foundation/notify/OVNotificationId.h"
 #include "platform/host/HeadlessHost.h"
+#include "platform/html/HtmlView.h"
 #include "platform/loop/MainLoop.h"
 #include "platform/window/Keys.h"
 #include "ui/OVScreenStack.h"
 #include "ui/OVViewController.h"
+#include "ui/OVWebView.h"
+#include "ui/screens/OVUpgradeEmbeddedWebViewController.h"
 
 #include <cxxabi.h>
 
@@ -80,6 +83,10 @@ void E2EDriver::launch() {
                                      OVString::fromNarrow(cachedPassword_).get());
     }
     application_ = std::make_unique<OVApplication>(host_->desktop(), OVApplication::Host::Headless);
+    browserAddresses_.clear();
+    OVAppStateMachine::setBrowserLauncher([this](const OVString* address) {
+        browserAddresses_.push_back(address != nullptr ? address->utf8() : std::string());
+    });
     application_->launch();
 }
 
@@ -295,6 +302,56 @@ bool E2EDriver::pressSoftKey(const std::string& caption) {
 
 bool E2EDriver::pressKey(int key, unsigned modifiers) {
     return host_->pressKey(key, modifiers);
+}
+
+namespace {
+
+OVWebView* storeWebViewOnTop() {
+    OVAutoPtr<OVViewController> top;
+    if (!OVScreenStack::defaultStack()->screenAtDepth(0, top)) {
+        return nullptr;
+    }
+    auto* store = dynamic_cast<OVUpgradeEmbeddedWebViewController*>(top.get());
+    return store != nullptr ? store->webViewForId(OVUpgradeEmbeddedWebViewController::kWebViewId)
+                            : nullptr;
+}
+
+} // namespace
+
+std::string E2EDriver::webViewText() const {
+    OVWebView* view = storeWebViewOnTop();
+    return view != nullptr ? view->text() : std::string();
+}
+
+bool E2EDriver::waitForWebPage(int timeoutMs) {
+    return waitUntil(
+        [] {
+            OVWebView* view = storeWebViewOnTop();
+            return view != nullptr && !view->loading() && !view->text().empty();
+        },
+        timeoutMs);
+}
+
+bool E2EDriver::tapLink(const std::string& text) {
+    OVWebView* view = storeWebViewOnTop();
+    if (view == nullptr) {
+        return false;
+    }
+    platform::HtmlView* html = view->view();
+    const auto& links = html->document().links();
+    for (const auto& link : links) {
+        if (link.text.rfind(text, 0) != 0) {
+            continue;
+        }
+        html->scrollTo(link.bounds().y);
+        platform::Rect b = link.bounds();
+        platform::Rect w = html->desktopRect();
+        platform::Point p{w.x + b.x + b.width / 2, w.y + b.y + b.height / 2 - html->scrollOffset()};
+        host_->desktop().pointerDown(p);
+        host_->desktop().pointerUp(p);
+        return true;
+    }
+    return false;
 }
 
 void E2EDriver::postCommand(int command) {

@@ -66,6 +66,12 @@ public:
     std::vector<std::string> requests() const;
     nlohmann::json requestLog() const;
     bool requested(const std::string& pathPart) const;
+    // The addresses handed to the web browser (none is really opened).
+    const std::vector<std::string>& browserAddresses() const { return browserAddresses_; }
+    // The text of the store web view on top; empty when none is on top.
+    std::string webViewText() const;
+    // The store web view on top has finished loading.
+    bool waitForWebPage(int timeoutMs = kWaitMs);
 
     // --- input ---
     bool tapText(const std::string& text);
@@ -73,6 +79,8 @@ public:
     bool typeInto(int id, const std::string& text);
     bool pressSoftKey(const std::string& caption);
     bool pressKey(int key, unsigned modifiers = 0);
+    // Taps the link of the store web view on top whose text starts with text.
+    bool tapLink(const std::string& text);
     // Posts a command as a screen would (for ids no control carries).
     void postCommand(int command);
     // Chooses a row (or grid cell) of a list on the top screen, as a tap on it does.
@@ -100,6 +108,7 @@ public:
     static constexpr const char* kCategories = "OVCategoriesViewController";
     static constexpr const char* kStations = "OVStationsViewController";
     static constexpr const char* kSearch = "OVSearchViewController";
+    static constexpr const char* kUpgradeWebView = "OVUpgradeEmbeddedWebViewController";
 
     bool exited() const;
     OVAppStateMachine* controller() const;
@@ -116,4 +125,5 @@ private:
     uint64_t logOffset_ = 0;
     std::string cachedUser_;
     std::string cachedPassword_;
+    std::vector<std::string> browserAddresses_;
 };
