@@ -20,6 +20,17 @@ public:
     const T& pick(const std::vector<T>& list) {
         return list[below(list.size())];
     }
+    // Two words drawn one after the other, the second word first. Each draw is its own
+    // statement: in "pick(a) + pick(b)" the compiler chooses which runs first, and gcc
+    // and clang chose differently, so the two builds made different catalogues. The order
+    // kept is the one the catalogue has always had (tests and stored data name its
+    // artists and titles).
+    std::string pair(const std::vector<std::string>& first,
+                     const std::vector<std::string>& second) {
+        const std::string& last = pick(second);
+        const std::string& initial = pick(first);
+        return initial + " " + last;
+    }
 
 private:
     std::mt19937 engine;
@@ -83,9 +94,9 @@ void Catalogue::generate() {
             artist.id = std::to_string(artistNumber++);
             artist.genre = genreNames[g];
             if (dice.below(3) == 0) {
-                artist.name = dice.pick(firstNames) + " " + dice.pick(lastNames);
+                artist.name = dice.pair(firstNames, lastNames);
             } else {
-                artist.name = "The " + dice.pick(adjectives) + " " + dice.pick(nouns);
+                artist.name = "The " + dice.pair(adjectives, nouns);
             }
             // Names must stay unique so that searches and tests can name an artist.
             while (std::any_of(artistList.begin(), artistList.end(),
@@ -100,11 +111,11 @@ void Catalogue::generate() {
                 Album album;
                 album.id = std::to_string(albumNumber++);
                 album.artistId = artist.id;
-                album.title = dice.pick(adjectives) + " " + dice.pick(nouns);
+                album.title = dice.pair(adjectives, nouns);
                 album.year = 1970 + static_cast<int>(dice.below(54));
                 album.copyright =
                     "(P) " + std::to_string(album.year) + " " + dice.pick(labels) + " Records";
-                album.reviewAuthor = dice.pick(firstNames) + " " + dice.pick(lastNames);
+                album.reviewAuthor = dice.pair(firstNames, lastNames);
                 album.review = "On \"" + album.title + "\" " + artist.name +
                                " trade polish for nerve. The songs take their time, & the "
                                "best of them <arrive> slowly.\n\nA record to live with.";
@@ -113,7 +124,7 @@ void Catalogue::generate() {
                     track.id = std::to_string(trackNumber++);
                     track.artistId = artist.id;
                     track.albumId = album.id;
-                    track.title = dice.pick(verbs) + " " + dice.pick(things);
+                    track.title = dice.pair(verbs, things);
                     track.explicitContent = (trackNumber % 5) == 0;
                     size_t lines = 6 + dice.below(5);
                     for (size_t l = 0; l < lines; ++l) {
@@ -122,8 +133,9 @@ void Catalogue::generate() {
                         }
                         track.lyrics += dice.pick(lyricLines);
                     }
-                    track.writers = dice.pick(firstNames) + " " + dice.pick(lastNames) + ", " +
-                                    dice.pick(firstNames) + " " + dice.pick(lastNames);
+                    std::string secondWriter = dice.pair(firstNames, lastNames);
+                    std::string firstWriter = dice.pair(firstNames, lastNames);
+                    track.writers = firstWriter + ", " + secondWriter;
                     track.publishers = dice.pick(labels) + " Music Publishing";
                     track.audioVariant = static_cast<int>(trackList.size() % 8);
                     track.popularity = static_cast<int>(dice.below(100));

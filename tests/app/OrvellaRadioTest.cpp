@@ -1,4 +1,5 @@
 // Starts the real program, as a user would, and checks its life from the outside.
+#include "tests/support/Sanitizer.h"
 #include "tests/support/ServiceProcess.h"
 
 #include <gtest/gtest.h>
@@ -119,12 +120,18 @@ protected:
         if (!service) {
             service = std::make_unique<testsupport::ServiceProcess>();
         }
-        return {"ORVELLA_DEVICE_ROOT=" + (root / "device").string(),
-                "ORVELLA_HOST=" + host,
-                "ORVELLA_TEST_HOOKS=1",
-                "ORVELLA_SNAPSHOT=" + (root / "intro").string(),
-                "ORVELLA_CONNECT_TO=" + service->connectTo(),
-                "ORVELLA_CA_FILE=" + service->caFile()};
+        std::vector<std::string> values = {"ORVELLA_DEVICE_ROOT=" + (root / "device").string(),
+                                           "ORVELLA_HOST=" + host,
+                                           "ORVELLA_TEST_HOOKS=1",
+                                           "ORVELLA_SNAPSHOT=" + (root / "intro").string(),
+                                           "ORVELLA_CONNECT_TO=" + service->connectTo(),
+                                           "ORVELLA_CA_FILE=" + service->caFile()};
+        if (testsupport::kUnderAddressSanitizer && host == "gtk") {
+            // GTK loads and unloads modules (input methods, rendering) whose allocations
+            // the leak checker can no longer name at exit; the headless runs keep it.
+            values.push_back("ASAN_OPTIONS=detect_leaks=0:abort_on_error=1");
+        }
+        return values;
     }
 
     static std::string readAll(const fs::path& p) {

@@ -3,6 +3,7 @@
 #include "tests/service/ServiceTestClient.h"
 
 #include "service/StoreHandlers.h"
+#include "tests/support/Sanitizer.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -156,6 +157,11 @@ TEST_F(ServiceLimitsTest, ListenBacklogIsWellAboveFive) {
 }
 
 TEST_F(ServiceLimitsTest, LargeUnauthenticatedPostsLeaveMemoryBounded) {
+    if (testsupport::kUnderAddressSanitizer) {
+        // AddressSanitizer keeps freed memory in quarantine on purpose, so resident memory
+        // says nothing about the service's own bounds there; the regular build checks them.
+        GTEST_SKIP() << "resident memory is not meaningful under AddressSanitizer";
+    }
     ServiceTestClient client(service);
     const std::string body(4 * 1024 * 1024, 'x');
     const long before = residentKilobytes();
