@@ -1,5 +1,6 @@
 #include "model/OVXMLAttributes.h"
 
+#include "platform/text/TextCodec.h"
 #include "platform/xml/XmlAttributes.h"
 
 #include <string>
@@ -9,6 +10,7 @@ namespace {
 // Attribute names in the service's documents are ASCII; anything else is compared after
 // conversion so that a name with other characters still matches exactly.
 std::string narrowName(std::u16string_view name) {
+    // Short names fit the string's own storage: no allocation per lookup.
     std::string narrow;
     narrow.reserve(name.size());
     for (char16_t c : name) {
@@ -28,7 +30,10 @@ bool OVXMLAttributes::getValueFromName(std::u16string_view localName,
     if (!found) {
         return false;
     }
-    value = OVString::fromNarrow(*found);
+    // Converted once, straight from the reader's bytes.
+    std::u16string wide;
+    platform::TextCodec::appendUtf8AsUtf16(*found, wide);
+    value = OVString::copy(wide);
     return true;
 }
 
