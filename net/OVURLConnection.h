@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -45,6 +46,10 @@ public:
     using StatusCallback = void (OVURLConnectionDelegate::*)(uint32_t status, OVObject* context);
     using TextCallback = void (OVURLConnectionDelegate::*)(const char16_t* text, uint32_t status,
                                                            OVObject* context);
+    // A text response as the body's own UTF-8 bytes, valid during the call: for receivers
+    // that read the body (parsers) instead of keeping it, so it is never widened.
+    using BodyCallback = void (OVURLConnectionDelegate::*)(std::string_view body, uint32_t status,
+                                                           OVObject* context);
     using DataCallback = void (OVURLConnectionDelegate::*)(const uint8_t* data,
                                                            const uint32_t* length, uint32_t status,
                                                            OVObject* context);
@@ -64,7 +69,7 @@ public:
     class CallbackData : public OVObject {
     public:
         using SuccessCallback =
-            std::variant<std::monostate, StatusCallback, TextCallback, DataCallback>;
+            std::variant<std::monostate, StatusCallback, TextCallback, DataCallback, BodyCallback>;
 
         ReturnType returnType = None;
         OVAutoPtr<OVObject> context;
@@ -140,6 +145,13 @@ public:
                                    uint32_t scheme, uint32_t method, const OVString* body,
                                    OVObject* context, OVURLConnectionDelegate* delegate,
                                    TextCallback onSuccess, ErrorCallback onError);
+    // The same, the body handed over as UTF-8 bytes.
+    [[nodiscard]] bool requestTextBody(const OVString* url, const OVString* host,
+                                       const OVString* path, const OVString* headers,
+                                       OVArguments* headerList, uint32_t scheme, uint32_t method,
+                                       const OVString* body, OVObject* context,
+                                       OVURLConnectionDelegate* delegate, BodyCallback onSuccess,
+                                       ErrorCallback onError);
     [[nodiscard]] bool getText(const OVString* url, const OVString* host, const OVString* path,
                                const OVString* headers, OVArguments* headerList, uint32_t scheme,
                                OVObject* context, OVURLConnectionDelegate* delegate,
@@ -152,6 +164,9 @@ public:
     [[nodiscard]] bool getTextForURL(const OVString* url, const OVString* headers,
                                      OVObject* context, OVURLConnectionDelegate* delegate,
                                      TextCallback onSuccess, ErrorCallback onError);
+    [[nodiscard]] bool getTextBodyForURL(const OVString* url, const OVString* headers,
+                                         OVObject* context, OVURLConnectionDelegate* delegate,
+                                         BodyCallback onSuccess, ErrorCallback onError);
     [[nodiscard]] bool getBytes(const OVString* url, const OVString* host, const OVString* path,
                                 const OVString* headers, uint32_t scheme, OVObject* context,
                                 OVURLConnectionDelegate* delegate, DataCallback onSuccess,
