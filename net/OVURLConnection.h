@@ -8,7 +8,6 @@
 #include "net/OVURLConnectionDelegate.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -116,10 +115,12 @@ public:
 
     private:
         friend class OVURLConnection;
+        // Guards the request fields while they are written and cleared.
         std::mutex eventMutex_;
-        std::condition_variable event_;
-        bool signalled_ = false;
-        bool stop_ = false;
+        // The wake-up itself: a futex-backed flag, so waking a worker takes no lock
+        // round-trip with it. The release store publishes the request fields.
+        std::atomic<bool> signalled_{false};
+        std::atomic<bool> stop_{false};
         // Ends a running exchange early when the connection shuts down.
         std::atomic<bool> abort_{false};
     };
