@@ -25,11 +25,9 @@ OVMainWindow::~OVMainWindow() {
 void OVMainWindow::create() {
     move(desktop_.workArea());
     OVViewController::setMainWindow(this);
-    // A post wakes the main loop, which runs one dispatch pass on this window's behalf.
-    OVNotificationCenter::defaultCenter()->setWakeHandler([] {
-        platform::MainLoop::post(
-            [] { OVNotificationCenter::defaultCenter()->dispatchPendingNotifications(); });
-    });
+    // A burst of posts wakes the main loop once, which runs one dispatch pass on this
+    // window's behalf.
+    OVNotificationCenter::defaultCenter()->useLoopWake();
     gLogOrvellaApp->debug(OVString::format("WM_SIZE: (%d, %d)", rect().width, rect().height));
     // The application controller is created here, before the intro screen is pushed; its
     // construction creates the account state, the web-service client, the screen stack,

@@ -18,40 +18,50 @@ public:
     void startElement(std::string_view namespaceUri, std::string_view localName,
                       std::string_view qualifiedName,
                       const platform::XmlAttributes& attributes) override {
-        widen(namespaceUri, uri_);
-        widen(localName, local_);
-        widen(qualifiedName, qualified_);
+        const Names names = widenNames(namespaceUri, localName, qualifiedName);
         OVXMLAttributes wrapped(attributes);
         parser_->startElement(uri_.c_str(), uri_.size(), local_.c_str(), local_.size(),
-                              qualified_.c_str(), qualified_.size(), wrapped);
+                              names.qualified->c_str(), names.qualified->size(), wrapped);
     }
 
     void endElement(std::string_view namespaceUri, std::string_view localName,
                     std::string_view qualifiedName) override {
-        widen(namespaceUri, uri_);
-        widen(localName, local_);
-        widen(qualifiedName, qualified_);
+        const Names names = widenNames(namespaceUri, localName, qualifiedName);
         parser_->endElement(uri_.c_str(), uri_.size(), local_.c_str(), local_.size(),
-                            qualified_.c_str(), qualified_.size());
+                            names.qualified->c_str(), names.qualified->size());
     }
 
     void characters(std::string_view text) override {
-        widen(text, text_);
+        // The base drops text nobody collects; converting it would be wasted work.
+        if (!parser_->collectText_) {
+            return;
+        }
+        text_.clear();
+        platform::TextCodec::appendUtf8AsUtf16(text, text_);
         parser_->characters(text_.c_str(), text_.size());
     }
 
 private:
-    // Names and most text are ASCII; those are widened in place without a conversion
-    // buffer per event.
+    struct Names {
+        const std::u16string* qualified;
+    };
+
+    // The reader hands out the local name itself as the qualified name of an unprefixed
+    // element (the usual case), which then needs no second conversion.
+    Names widenNames(std::string_view namespaceUri, std::string_view localName,
+                     std::string_view qualifiedName) {
+        widen(namespaceUri, uri_);
+        widen(localName, local_);
+        if (qualifiedName.data() == localName.data() && qualifiedName.size() == localName.size()) {
+            return {&local_};
+        }
+        widen(qualifiedName, qualified_);
+        return {&qualified_};
+    }
+
     static void widen(std::string_view utf8, std::u16string& out) {
         out.clear();
-        for (char c : utf8) {
-            if (static_cast<unsigned char>(c) >= 0x80) {
-                out = platform::TextCodec::utf8ToUtf16(utf8);
-                return;
-            }
-            out.push_back(static_cast<char16_t>(c));
-        }
+        platform::TextCodec::appendUtf8AsUtf16(utf8, out);
     }
 
     OVBaseXMLParser* parser_;
@@ -128,9 +138,21 @@ OVAutoPtr<OVString> OVBaseXMLParser::currentText() {
 }
 
 bool OVBaseXMLParser::parse(const char16_t* text) {
+    return parseDocument(platform::TextCodec::utf16ToUtf8(
+        text != nullptr ? std::u16string_view(text) : std::u16string_view()));
+}
+
+bool OVBaseXMLParser::parseUtf8(std::string_view body) {
+    if (platform::TextCodec::isPlainUtf8(body)) {
+        return parseDocument(body);
+    }
+    // Malformed or NUL-carrying bytes: read them exactly as their UTF-16 text would be.
+    std::u16string text = platform::TextCodec::utf8ToUtf16(body);
+    return parse(text.c_str());
+}
+
+bool OVBaseXMLParser::parseDocument(std::string_view document) {
     reset();
-    std::string document = platform::TextCodec::utf16ToUtf8(
-        text != nullptr ? std::u16string_view(text) : std::u16string_view());
     OVXMLParserInternal handler(this);
     platform::XmlReader::Result result = platform::XmlReader().parse(document, handler);
     lastError_ = result.error;

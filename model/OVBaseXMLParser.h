@@ -38,6 +38,8 @@ public:
     virtual void endElement(const char16_t* namespaceUri, size_t namespaceUriLength,
                             const char16_t* localName, size_t localNameLength,
                             const char16_t* qualifiedName, size_t qualifiedNameLength);
+    // Character data, called only while collectText_ is set: text outside the elements a
+    // parser collects is never converted.
     virtual void characters(const char16_t* text, size_t length);
     // Back to the empty state: no text being collected, and the four envelope strings
     // empty (not null). Overrides call the base first.
@@ -50,6 +52,10 @@ public:
     // created.
     bool parse(const char16_t* text);
     bool parse(const OVString* text) { return parse(OVString::textOf(text)); }
+    // The same for a body as it came from the network, as UTF-8 bytes: exactly what
+    // parse(const char16_t*) gives for those bytes converted to UTF-16 (a NUL ends the
+    // text; malformed sequences read as U+FFFD), without converting well-formed text.
+    bool parseUtf8(std::string_view body);
 
     OVAutoPtr<OVString> status() const { return status_; }
     OVAutoPtr<OVString> code() const { return code_; }
@@ -93,6 +99,9 @@ protected:
 
 private:
     class OVXMLParserInternal;
+
+    // Reads document, well-formed UTF-8.
+    bool parseDocument(std::string_view document);
 
     // The current text is gathered in a growable buffer and turned into a string only when
     // asked for: the reader may split a long text into very many pieces, and appending

@@ -1,34 +1,61 @@
 #include "model/OVXMLAttributes.h"
 
+#include "platform/text/TextCodec.h"
 #include "platform/xml/XmlAttributes.h"
 
 #include <string>
 
 namespace {
 
-// Attribute names in the service's documents are ASCII; anything else is compared after
-// conversion so that a name with other characters still matches exactly.
-std::string narrowName(std::u16string_view name) {
-    std::string narrow;
-    narrow.reserve(name.size());
-    for (char16_t c : name) {
-        if (c >= 0x80) {
-            return OVString::copy(name)->utf8();
+// Attribute names in the service's documents are short ASCII: those are narrowed on the
+// stack. Anything else is compared after a full conversion so that it still matches
+// exactly.
+std::optional<std::string_view> find(const platform::XmlAttributes& attributes,
+                                     std::u16string_view name) {
+    char narrow[64];
+    if (name.size() <= sizeof narrow) {
+        size_t i = 0;
+        for (; i < name.size() && name[i] < 0x80; ++i) {
+            narrow[i] = static_cast<char>(name[i]);
         }
-        narrow.push_back(static_cast<char>(c));
+        if (i == name.size()) {
+            return attributes.valueOf(std::string_view(narrow, name.size()));
+        }
     }
-    return narrow;
+    return attributes.valueOf(OVString::copy(name)->utf8());
 }
 
 } // namespace
 
 bool OVXMLAttributes::getValueFromName(std::u16string_view localName,
                                        OVAutoPtr<OVString>& value) const {
-    std::optional<std::string_view> found = attributes_.valueOf(narrowName(localName));
+    std::optional<std::string_view> found = find(attributes_, localName);
     if (!found) {
         return false;
     }
-    value = OVString::fromNarrow(*found);
+    // Converted once, straight from the reader's bytes into the string (plain ASCII, the
+    // usual case) or through one reused buffer.
+    const std::string_view bytes = *found;
+    bool ascii = true;
+    for (char c : bytes) {
+        if (c <= 0 || static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii) {
+        OVAutoPtr<OVString> string = OVString::withCapacity(bytes.size());
+        char16_t* out = string->mutableText();
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            out[i] = static_cast<char16_t>(bytes[i]);
+        }
+        value = std::move(string);
+        return true;
+    }
+    thread_local std::u16string wide;
+    wide.clear();
+    platform::TextCodec::appendUtf8AsUtf16(bytes, wide);
+    value = OVString::copy(wide);
     return true;
 }
 

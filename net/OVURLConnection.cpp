@@ -83,6 +83,16 @@ bool OVURLConnection::requestText(const OVString* url, const OVString* host, con
                         makeCallback(Text, context, delegate, onSuccess, onError));
 }
 
+bool OVURLConnection::requestTextBody(const OVString* url, const OVString* host,
+                                      const OVString* path, const OVString* headers,
+                                      OVArguments* headerList, uint32_t scheme, uint32_t method,
+                                      const OVString* body, OVObject* context,
+                                      OVURLConnectionDelegate* delegate, BodyCallback onSuccess,
+                                      ErrorCallback onError) {
+    return startRequest(url, host, path, headers, headerList, scheme, method, body,
+                        makeCallback(Text, context, delegate, onSuccess, onError));
+}
+
 bool OVURLConnection::getText(const OVString* url, const OVString* host, const OVString* path,
                               const OVString* headers, OVArguments* headerList, uint32_t scheme,
                               OVObject* context, OVURLConnectionDelegate* delegate,
@@ -103,6 +113,13 @@ bool OVURLConnection::postText(const OVString* url, const OVString* host, const 
 bool OVURLConnection::getTextForURL(const OVString* url, const OVString* headers, OVObject* context,
                                     OVURLConnectionDelegate* delegate, TextCallback onSuccess,
                                     ErrorCallback onError) {
+    return startForURL(url, headers, MethodGET,
+                       makeCallback(Text, context, delegate, onSuccess, onError));
+}
+
+bool OVURLConnection::getTextBodyForURL(const OVString* url, const OVString* headers,
+                                        OVObject* context, OVURLConnectionDelegate* delegate,
+                                        BodyCallback onSuccess, ErrorCallback onError) {
     return startForURL(url, headers, MethodGET,
                        makeCallback(Text, context, delegate, onSuccess, onError));
 }
@@ -216,7 +233,10 @@ void OVURLConnection::handleNotification(uint32_t id, OVObject* argument) {
         }
         break;
     case Text:
-        if (received) {
+        if (received && std::holds_alternative<BodyCallback>(record->onSuccess)) {
+            call(record->delegate, successOf<BodyCallback>(*record),
+                 std::string_view(*record->data), record->status, context);
+        } else if (received) {
             std::u16string text = platform::TextCodec::utf8ToUtf16(*record->data);
             call(record->delegate, successOf<TextCallback>(*record), text.c_str(), record->status,
                  context);

@@ -8,12 +8,12 @@
 #include "net/OVURLConnectionDelegate.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -45,6 +45,10 @@ public:
     using StatusCallback = void (OVURLConnectionDelegate::*)(uint32_t status, OVObject* context);
     using TextCallback = void (OVURLConnectionDelegate::*)(const char16_t* text, uint32_t status,
                                                            OVObject* context);
+    // A text response as the body's own UTF-8 bytes, valid during the call: for receivers
+    // that read the body (parsers) instead of keeping it, so it is never widened.
+    using BodyCallback = void (OVURLConnectionDelegate::*)(std::string_view body, uint32_t status,
+                                                           OVObject* context);
     using DataCallback = void (OVURLConnectionDelegate::*)(const uint8_t* data,
                                                            const uint32_t* length, uint32_t status,
                                                            OVObject* context);
@@ -64,7 +68,7 @@ public:
     class CallbackData : public OVObject {
     public:
         using SuccessCallback =
-            std::variant<std::monostate, StatusCallback, TextCallback, DataCallback>;
+            std::variant<std::monostate, StatusCallback, TextCallback, DataCallback, BodyCallback>;
 
         ReturnType returnType = None;
         OVAutoPtr<OVObject> context;
@@ -111,10 +115,12 @@ public:
 
     private:
         friend class OVURLConnection;
+        // Guards the request fields while they are written and cleared.
         std::mutex eventMutex_;
-        std::condition_variable event_;
-        bool signalled_ = false;
-        bool stop_ = false;
+        // The wake-up itself: a futex-backed flag, so waking a worker takes no lock
+        // round-trip with it. The release store publishes the request fields.
+        std::atomic<bool> signalled_{false};
+        std::atomic<bool> stop_{false};
         // Ends a running exchange early when the connection shuts down.
         std::atomic<bool> abort_{false};
     };
@@ -140,6 +146,13 @@ public:
                                    uint32_t scheme, uint32_t method, const OVString* body,
                                    OVObject* context, OVURLConnectionDelegate* delegate,
                                    TextCallback onSuccess, ErrorCallback onError);
+    // The same, the body handed over as UTF-8 bytes.
+    [[nodiscard]] bool requestTextBody(const OVString* url, const OVString* host,
+                                       const OVString* path, const OVString* headers,
+                                       OVArguments* headerList, uint32_t scheme, uint32_t method,
+                                       const OVString* body, OVObject* context,
+                                       OVURLConnectionDelegate* delegate, BodyCallback onSuccess,
+                                       ErrorCallback onError);
     [[nodiscard]] bool getText(const OVString* url, const OVString* host, const OVString* path,
                                const OVString* headers, OVArguments* headerList, uint32_t scheme,
                                OVObject* context, OVURLConnectionDelegate* delegate,
@@ -152,6 +165,9 @@ public:
     [[nodiscard]] bool getTextForURL(const OVString* url, const OVString* headers,
                                      OVObject* context, OVURLConnectionDelegate* delegate,
                                      TextCallback onSuccess, ErrorCallback onError);
+    [[nodiscard]] bool getTextBodyForURL(const OVString* url, const OVString* headers,
+                                         OVObject* context, OVURLConnectionDelegate* delegate,
+                                         BodyCallback onSuccess, ErrorCallback onError);
     [[nodiscard]] bool getBytes(const OVString* url, const OVString* host, const OVString* path,
                                 const OVString* headers, uint32_t scheme, OVObject* context,
                                 OVURLConnectionDelegate* delegate, DataCallback onSuccess,

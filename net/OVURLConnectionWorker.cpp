@@ -60,21 +60,21 @@ std::vector<std::string> headerLines(const OVString* headers, const OVArguments*
 OVURLConnection::ThreadData::~ThreadData() = default;
 
 void OVURLConnection::ThreadData::signal() {
-    {
-        std::lock_guard<std::mutex> guard(eventMutex_);
-        signalled_ = true;
-    }
-    event_.notify_one();
+    signalled_.store(true, std::memory_order_release);
+    signalled_.notify_one();
 }
 
 bool OVURLConnection::ThreadData::wait() {
-    std::unique_lock<std::mutex> lock(eventMutex_);
-    event_.wait(lock, [this] { return signalled_ || stop_; });
-    if (stop_) {
-        return false;
+    for (;;) {
+        if (stop_.load(std::memory_order_acquire)) {
+            return false;
+        }
+        if (signalled_.exchange(false, std::memory_order_acq_rel)) {
+            // A stop that came with the wake-up still wins.
+            return !stop_.load(std::memory_order_acquire);
+        }
+        signalled_.wait(false, std::memory_order_acquire);
     }
-    signalled_ = false;
-    return true;
 }
 
 OVURLConnection::~OVURLConnection() {
@@ -89,11 +89,8 @@ OVURLConnection::~OVURLConnection() {
     // stop request instead of waiting for more work.
     for (const OVAutoPtr<ThreadData>& data : threads) {
         data->abort_.store(true, std::memory_order_relaxed);
-        {
-            std::lock_guard<std::mutex> guard(data->eventMutex_);
-            data->stop_ = true;
-        }
-        data->event_.notify_one();
+        data->stop_.store(true, std::memory_order_release);
+        data->signal();
     }
     for (const OVAutoPtr<ThreadData>& data : threads) {
         if (data->thread.joinable()) {

@@ -234,6 +234,15 @@ bool OVWebServices::startText(const Request& request, OVURLConnection::TextCallb
                                     onError);
 }
 
+bool OVWebServices::startTextBody(const Request& request, OVURLConnection::BodyCallback onSuccess,
+                                  OVURLConnection::ErrorCallback onError) {
+    Prepared p = prepare(request);
+    return connection_->requestTextBody(p.url.get(), p.host.get(), p.path.get(), p.headers.get(),
+                                        request.headerList.get(), request.scheme, request.method,
+                                        request.body.get(), request.context.get(), this, onSuccess,
+                                        onError);
+}
+
 bool OVWebServices::startStatus(const Request& request, OVURLConnection::StatusCallback onSuccess,
                                 OVURLConnection::ErrorCallback onError) {
     Prepared p = prepare(request);

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 class OVBaseXMLParser;
 class OVServiceDomains;
@@ -153,6 +154,10 @@ public:
     OVAutoPtr<OVString> requestURL(const Request& request) const;
     [[nodiscard]] bool startText(const Request& request, OVURLConnection::TextCallback onSuccess,
                                  OVURLConnection::ErrorCallback onError);
+    // The same for a response read as UTF-8 bytes (the XML answers).
+    [[nodiscard]] bool startTextBody(const Request& request,
+                                     OVURLConnection::BodyCallback onSuccess,
+                                     OVURLConnection::ErrorCallback onError);
     [[nodiscard]] bool startStatus(const Request& request,
                                    OVURLConnection::StatusCallback onSuccess,
                                    OVURLConnection::ErrorCallback onError);
@@ -221,15 +226,15 @@ public:
     void onSetExplicitSuccess(const char16_t* text, uint32_t status, OVObject* context);
     void onSetExplicitError(uint32_t error, OVObject* context);
 
-    void onNextTrackSuccess(const char16_t* text, uint32_t status, OVObject* context);
-    void onNextAdSpotSuccess(const char16_t* text, uint32_t status, OVObject* context);
+    void onNextTrackSuccess(std::string_view body, uint32_t status, OVObject* context);
+    void onNextAdSpotSuccess(std::string_view body, uint32_t status, OVObject* context);
     void onNextTrackError(uint32_t error, OVObject* context);
     void onChangeStationSuccess(const char16_t* text, uint32_t status, OVObject* context);
     void onChangeStationError(uint32_t error, OVObject* context);
-    void onBuildStationSuccess(const char16_t* text, uint32_t status, OVObject* context);
+    void onBuildStationSuccess(std::string_view body, uint32_t status, OVObject* context);
     void onBuildStationError(uint32_t error, OVObject* context);
 
-    void onFetchStationListSuccess(const char16_t* text, uint32_t status, OVObject* context);
+    void onFetchStationListSuccess(std::string_view body, uint32_t status, OVObject* context);
     void onFetchStationListError(uint32_t error, OVObject* context);
     void onStationImageSuccess(const uint8_t* data, const uint32_t* length, uint32_t status,
                                OVObject* context);
@@ -246,14 +251,14 @@ public:
     void onAlbumInfoError(uint32_t error, OVObject* context);
     void onArtistInfoSuccess(const char16_t* text, uint32_t status, OVObject* context);
     void onArtistInfoError(uint32_t error, OVObject* context);
-    void onStationDescriptionSuccess(const char16_t* text, uint32_t status, OVObject* context);
+    void onStationDescriptionSuccess(std::string_view body, uint32_t status, OVObject* context);
     void onStationDescriptionError(uint32_t error, OVObject* context);
-    void onFetchSearchResultsSuccess(const char16_t* text, uint32_t status, OVObject* context);
+    void onFetchSearchResultsSuccess(std::string_view body, uint32_t status, OVObject* context);
     void onFetchSearchResultsError(uint32_t error, OVObject* context);
 
-    void onFetchUpgradeOffersSuccess(const char16_t* text, uint32_t status, OVObject* context);
+    void onFetchUpgradeOffersSuccess(std::string_view body, uint32_t status, OVObject* context);
     void onFetchUpgradeOffersError(uint32_t error, OVObject* context);
-    void onUpgradeSuccess(const char16_t* text, uint32_t status, OVObject* context);
+    void onUpgradeSuccess(std::string_view body, uint32_t status, OVObject* context);
     void onUpgradeError(uint32_t error, OVObject* context);
 
     void onUploadLogSuccess(const char16_t* text, uint32_t status, OVObject* context);

@@ -60,20 +60,21 @@ void OVWebServices::fetchStationList() {
     request.query = OVMake<OVArguments>();
     request.query->add(u"domain", viewOf(hostFor(WWW)));
     request.query->add(u"acctId", viewOf(accountId_));
-    if (!startText(request, OVURLConnection::callback(&OVWebServices::onFetchStationListSuccess),
-                   OVURLConnection::callback(&OVWebServices::onFetchStationListError))) {
+    if (!startTextBody(request,
+                       OVURLConnection::callback(&OVWebServices::onFetchStationListSuccess),
+                       OVURLConnection::callback(&OVWebServices::onFetchStationListError))) {
         reportNotStarted(u"fetchStationList",
                          OVURLConnection::callback(&OVWebServices::onFetchStationListError),
                          request.context.get());
     }
 }
 
-void OVWebServices::onFetchStationListSuccess(const char16_t* text, uint32_t, OVObject*) {
+void OVWebServices::onFetchStationListSuccess(std::string_view body, uint32_t, OVObject*) {
     gLogWebServices->info(u"onFetchStationListSuccess");
     OVStationListXMLParser parser;
     // A list cut off part-way would silently lose stations: only a whole document
     // replaces the listing.
-    bool parsed = parsedWhole(parser, parser.parse(text));
+    bool parsed = parsedWhole(parser, parser.parseUtf8(body));
     OVAutoPtr<OVStationListing> listing = parser.stationListing();
     if (parsed && listing && listing->allCategories()->count() != 0) {
         accountState_->setStationListing(listing);
@@ -402,19 +403,21 @@ void OVWebServices::requestStationDescription(OVStation* station, OVObject* requ
     // Set only when a picture request waits for this answer.
     request.context = requester;
     // The error callback answers a waiting picture request and only logs otherwise.
-    if (!startText(request, OVURLConnection::callback(&OVWebServices::onStationDescriptionSuccess),
-                   OVURLConnection::callback(&OVWebServices::onStationDescriptionError))) {
+    if (!startTextBody(request,
+                       OVURLConnection::callback(&OVWebServices::onStationDescriptionSuccess),
+                       OVURLConnection::callback(&OVWebServices::onStationDescriptionError))) {
         reportNotStarted(u"fetchStationDescription",
                          OVURLConnection::callback(&OVWebServices::onStationDescriptionError),
                          requester);
     }
 }
 
-void OVWebServices::onStationDescriptionSuccess(const char16_t* text, uint32_t, OVObject* context) {
+void OVWebServices::onStationDescriptionSuccess(std::string_view body, uint32_t,
+                                                OVObject* context) {
     gLogWebServices->info(u"onStationDescriptionSuccess");
     auto* requester = dynamic_cast<OVStation*>(context);
     OVStationDescriptionXMLParser parser(hostFor(Images), accountState_.get());
-    bool parsed = parsedWhole(parser, parser.parse(text));
+    bool parsed = parsedWhole(parser, parser.parseUtf8(body));
     OVAutoPtr<OVStationListing> listing = accountState_->stationListing();
     bool pictureOnItsWay = false;
     // Only a whole answer that names its station changes a station: an empty id would
@@ -456,22 +459,23 @@ void OVWebServices::fetchSearchResults(const OVString* query) {
     request.query->add(u"query", OVString::viewOf(query));
     request.query->add(u"searchFor", u"artist,song,station");
     request.query->add(u"maxResults", u"200");
-    if (!startText(request, OVURLConnection::callback(&OVWebServices::onFetchSearchResultsSuccess),
-                   OVURLConnection::callback(&OVWebServices::onFetchSearchResultsError))) {
+    if (!startTextBody(request,
+                       OVURLConnection::callback(&OVWebServices::onFetchSearchResultsSuccess),
+                       OVURLConnection::callback(&OVWebServices::onFetchSearchResultsError))) {
         reportNotStarted(u"fetchSearchResults",
                          OVURLConnection::callback(&OVWebServices::onFetchSearchResultsError),
                          request.context.get());
     }
 }
 
-void OVWebServices::onFetchSearchResultsSuccess(const char16_t* text, uint32_t status, OVObject*) {
+void OVWebServices::onFetchSearchResultsSuccess(std::string_view body, uint32_t status, OVObject*) {
     if (status != 200) {
         gLogWebServices->info(OVString::format("onSearchResultsFailure status(%u)", status));
         post(SearchResultsFailure, nullptr);
         return;
     }
     OVSearchResultsXMLParser parser;
-    if (!parsedWhole(parser, parser.parse(text))) {
+    if (!parsedWhole(parser, parser.parseUtf8(body))) {
         gLogWebServices->info(u"onFetchSearchResultsFailure parsing XML");
         post(SearchResultsFailure, nullptr);
         return;

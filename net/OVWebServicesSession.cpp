@@ -102,18 +102,18 @@ void OVWebServices::fetchNextTrack(OVStation* station, OVTrack* lastTrack) {
     }
     gLogWebServices->info(
         OVString::concat({OVStr(u"nextTrack url: ").get(), requestURL(request).get()}));
-    if (!startText(request, OVURLConnection::callback(&OVWebServices::onNextTrackSuccess),
-                   OVURLConnection::callback(&OVWebServices::onNextTrackError))) {
+    if (!startTextBody(request, OVURLConnection::callback(&OVWebServices::onNextTrackSuccess),
+                       OVURLConnection::callback(&OVWebServices::onNextTrackError))) {
         reportNotStarted(u"fetchNextTrack",
                          OVURLConnection::callback(&OVWebServices::onNextTrackError),
                          request.context.get());
     }
 }
 
-void OVWebServices::onNextTrackSuccess(const char16_t* text, uint32_t, OVObject*) {
+void OVWebServices::onNextTrackSuccess(std::string_view body, uint32_t, OVObject*) {
     gLogWebServices->info(u"onNextTrackSuccess");
     OVTrackXMLParser parser;
-    bool parsed = parsedWhole(parser, parser.parse(text));
+    bool parsed = parsedWhole(parser, parser.parseUtf8(body));
     OVAutoPtr<OVTrack> next = parser.nextTrack();
     OVAutoPtr<OVTrack> onDeck = parser.onDeckTrack();
     if (parsed && isEmpty(next->type())) {
@@ -161,22 +161,22 @@ void OVWebServices::onNextTrackSuccess(const char16_t* text, uint32_t, OVObject*
 }
 
 void OVWebServices::fetchAdSpot(const OVTrack* spot) {
-    bool started =
-        connection_->getTextForURL(spot->URL().get(), authHeader_.get(), nullptr, this,
-                                   OVURLConnection::callback(&OVWebServices::onNextAdSpotSuccess),
-                                   OVURLConnection::callback(&OVWebServices::onNextTrackError));
+    bool started = connection_->getTextBodyForURL(
+        spot->URL().get(), authHeader_.get(), nullptr, this,
+        OVURLConnection::callback(&OVWebServices::onNextAdSpotSuccess),
+        OVURLConnection::callback(&OVWebServices::onNextTrackError));
     if (!started) {
         // A slot whose address cannot be requested resolves to nothing, exactly like a
         // slot whose answer cannot be read, so that the controller still hears once.
         gLogWebServices->error(u"fetchAdSpot: the slot URL cannot be requested");
-        onNextAdSpotSuccess(u"", 0, nullptr);
+        onNextAdSpotSuccess({}, 0, nullptr);
     }
 }
 
-void OVWebServices::onNextAdSpotSuccess(const char16_t* text, uint32_t, OVObject*) {
+void OVWebServices::onNextAdSpotSuccess(std::string_view body, uint32_t, OVObject*) {
     gLogWebServices->info(u"onNextAdSpotSuccess");
     OVTrackXMLParser parser;
-    bool parsed = parsedWhole(parser, parser.parse(text));
+    bool parsed = parsedWhole(parser, parser.parseUtf8(body));
     OVAutoPtr<OVTrack> ad = parsed ? parser.nextTrack() : OVMake<OVTrack>();
     bool hasType = !isEmpty(ad->type());
     if (hasType) {
@@ -354,15 +354,15 @@ void OVWebServices::buildStation(OVSearchResultsItem* item) {
     request.query->add(item->itemType() == OVSearchResultsItem::Artist ? u"artistid" : u"songid",
                        viewOf(item->id()));
     request.context = item;
-    if (!startText(request, OVURLConnection::callback(&OVWebServices::onBuildStationSuccess),
-                   OVURLConnection::callback(&OVWebServices::onBuildStationError))) {
+    if (!startTextBody(request, OVURLConnection::callback(&OVWebServices::onBuildStationSuccess),
+                       OVURLConnection::callback(&OVWebServices::onBuildStationError))) {
         reportNotStarted(u"buildStation",
                          OVURLConnection::callback(&OVWebServices::onBuildStationError),
                          request.context.get());
     }
 }
 
-void OVWebServices::onBuildStationSuccess(const char16_t* text, uint32_t status,
+void OVWebServices::onBuildStationSuccess(std::string_view body, uint32_t status,
                                           OVObject* context) {
     if (status != 200) {
         gLogWebServices->info(
@@ -371,7 +371,7 @@ void OVWebServices::onBuildStationSuccess(const char16_t* text, uint32_t status,
         return;
     }
     OVStationBuilderXMLParser parser(accountState_.get());
-    bool parsed = parsedWhole(parser, parser.parse(text));
+    bool parsed = parsedWhole(parser, parser.parseUtf8(body));
     auto* item = dynamic_cast<OVSearchResultsItem*>(context);
     OVAutoPtr<OVStationListing> listing = accountState_->stationListing();
     if (!parsed || isEmpty(parser.sid()) || item == nullptr || !listing) {

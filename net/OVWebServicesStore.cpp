@@ -69,18 +69,19 @@ void OVWebServices::fetchUpgradeOffers(bool subscriptionInfo) {
     }
     request.context = OVMake<OVInteger>(subscriptionInfo ? 1 : 0);
     gLogWebServices->debug(OVString::concat({OVStr(u"url=").get(), requestURL(request).get()}));
-    if (!startText(request, OVURLConnection::callback(&OVWebServices::onFetchUpgradeOffersSuccess),
-                   OVURLConnection::callback(&OVWebServices::onFetchUpgradeOffersError))) {
+    if (!startTextBody(request,
+                       OVURLConnection::callback(&OVWebServices::onFetchUpgradeOffersSuccess),
+                       OVURLConnection::callback(&OVWebServices::onFetchUpgradeOffersError))) {
         reportNotStarted(u"fetchUpgradeOffers",
                          OVURLConnection::callback(&OVWebServices::onFetchUpgradeOffersError),
                          request.context.get());
     }
 }
 
-void OVWebServices::onFetchUpgradeOffersSuccess(const char16_t* text, uint32_t, OVObject*) {
+void OVWebServices::onFetchUpgradeOffersSuccess(std::string_view body, uint32_t, OVObject*) {
     gLogWebServices->info(u"onFetchUpgradeOffersSuccess");
     OVSubscriptionOffersXMLParser parser;
-    if (parsedWhole(parser, parser.parse(text))) {
+    if (parsedWhole(parser, parser.parseUtf8(body))) {
         post(UpgradeOffersSuccess, parser.subscriptionOffers().get());
     } else {
         post(UpgradeOffersFailure, nullptr);
@@ -112,18 +113,18 @@ void OVWebServices::upgrade(const OVString* parameters, bool, bool useHttps, boo
     }
     request.context = OVMake<OVInteger>(cancel ? 1 : 0);
     gLogWebServices->debug(OVString::concat({OVStr(u"url=").get(), requestURL(request).get()}));
-    if (!startText(request, OVURLConnection::callback(&OVWebServices::onUpgradeSuccess),
-                   OVURLConnection::callback(&OVWebServices::onUpgradeError))) {
+    if (!startTextBody(request, OVURLConnection::callback(&OVWebServices::onUpgradeSuccess),
+                       OVURLConnection::callback(&OVWebServices::onUpgradeError))) {
         reportNotStarted(u"upgrade", OVURLConnection::callback(&OVWebServices::onUpgradeError),
                          request.context.get());
     }
 }
 
-void OVWebServices::onUpgradeSuccess(const char16_t* text, uint32_t, OVObject* context) {
+void OVWebServices::onUpgradeSuccess(std::string_view body, uint32_t, OVObject* context) {
     if (isCancel(context)) {
         gLogWebServices->info(u"onUpgradeSuccess cancel");
         OVCancelUpgradeResponseXMLParser parser;
-        if (parsedWhole(parser, parser.parse(text))) {
+        if (parsedWhole(parser, parser.parseUtf8(body))) {
             post(CancelUpgradeResponseSuccess, parser.cancelUpgradeResponse().get());
         } else {
             post(CancelUpgradeResponseFailure, nullptr);
@@ -132,7 +133,7 @@ void OVWebServices::onUpgradeSuccess(const char16_t* text, uint32_t, OVObject* c
     }
     gLogWebServices->info(u"onUpgradeSuccess upgrade");
     OVUpgradeResponseXMLParser parser;
-    if (parsedWhole(parser, parser.parse(text))) {
+    if (parsedWhole(parser, parser.parseUtf8(body))) {
         post(UpgradeResponseSuccess, parser.upgradeResponse().get());
     } else {
         post(UpgradeResponseFailure, nullptr);

@@ -1,7 +1,6 @@
 #include "ui/OVGIFImage.h"
 
 #include "platform/graphics/Picture.h"
-#include "resources/OVResources.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,12 +16,13 @@ size_t OVGIFImage::OVGIFImageStream::read(uint8_t* buffer, size_t count) {
 }
 
 OVAutoPtr<OVGIFImage> OVGIFImage::fromResource(int id) {
-    OVResources::Blob blob = OVResources::find(id, u"GIF");
-    if (blob.empty()) {
+    // The frames are shared with every other image of this resource; the frame shown is
+    // this image's own.
+    std::shared_ptr<platform::Picture> picture = resourcePicture(id, u"GIF", true);
+    if (!picture) {
         return nullptr;
     }
-    OVGIFImageStream stream(blob.data, blob.size);
-    return fromStream(stream);
+    return OVMake<OVGIFImage>(std::move(picture));
 }
 
 OVAutoPtr<OVGIFImage> OVGIFImage::fromStream(OVGIFImageStream& stream) {

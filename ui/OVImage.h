@@ -17,7 +17,8 @@ class Picture;
 // blending when it has per-pixel alpha.
 class OVImage : public OVObject {
 public:
-    // Null when the resource is missing or does not decode.
+    // Null when the resource is missing or does not decode. A resource is decoded once:
+    // every image made from it afterwards shares that picture, which nobody changes.
     static OVAutoPtr<OVImage> fromResource(int id, std::u16string_view type = u"PNG");
     static OVAutoPtr<OVImage> fromBuffer(const uint8_t* data, size_t size);
 
@@ -32,5 +33,10 @@ public:
     explicit OVImage(std::shared_ptr<platform::Picture> picture) : picture_(std::move(picture)) {}
 
 protected:
+    // The decoded resource of that id and type, from the process-wide cache; null when
+    // there is none or it does not decode (remembered too). allowGif as for the decoder.
+    static std::shared_ptr<platform::Picture> resourcePicture(int id, std::u16string_view type,
+                                                              bool allowGif);
+
     std::shared_ptr<platform::Picture> picture_;
 };

@@ -1,16 +1,21 @@
 // The response parsers on their two busiest documents — the station list of a large
 // account and a next-track answer — each beside a bare expat pass over the same bytes in
-// the same run. The bare pass only counts elements and attributes; the difference is what
-// our layers cost: the UTF-16 hand-over, the name and attribute look-ups and building the
-// models.
+// the same run. Every pass starts from the body bytes as the connection layer receives
+// them. The counting pass only counts elements and attributes; the struct-building pass
+// makes plain structs holding what the models hold (a station list with its categories
+// and its index by id), so the difference to it is what our layers cost beyond the data:
+// the name and attribute look-ups, the UTF-16 strings and the model objects.
 #include "model/OVStationListXMLParser.h"
 #include "model/OVTrackXMLParser.h"
-#include "platform/text/TextCodec.h"
 
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -108,11 +113,63 @@ void bareExpat(benchmark::State& state, const std::string& document) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document.size()));
 }
 
+// What the station list holds, as plain structs.
+struct PlainStation {
+    std::string sid, name, sig, type, categoryName;
+    int categorySequence = 0, sequence = 0, myOrder = 0;
+    bool topStation = false, custom = false, sync = false;
+};
+struct PlainCategory {
+    std::string name, sid;
+    std::vector<size_t> stations;
+};
+struct PlainListing {
+    std::vector<PlainStation> stations;
+    std::vector<PlainCategory> categories;
+    std::unordered_map<std::string, size_t> byId;
+};
+
+const char* attributeOf(const XML_Char** attributes, const char* name) {
+    for (const XML_Char** a = attributes; *a != nullptr; a += 2) {
+        if (std::strcmp(a[0], name) == 0) {
+            return a[1];
+        }
+    }
+    return "";
+}
+
+void XMLCALL onPlainStart(void* data, const XML_Char* name, const XML_Char** attributes) {
+    auto* listing = static_cast<PlainListing*>(data);
+    if (std::strcmp(name, "Category") == 0) {
+        listing->categories.push_back(
+            {attributeOf(attributes, "name"), attributeOf(attributes, "sid"), {}});
+    } else if (std::strcmp(name, "Station") == 0) {
+        PlainStation s;
+        s.sid = attributeOf(attributes, "sid");
+        s.name = attributeOf(attributes, "name");
+        s.sig = attributeOf(attributes, "sig");
+        s.type = attributeOf(attributes, "type");
+        s.categoryName = attributeOf(attributes, "categoryname");
+        s.categorySequence = std::atoi(attributeOf(attributes, "categorysequence"));
+        s.sequence = std::atoi(attributeOf(attributes, "sequence"));
+        s.myOrder = std::atoi(attributeOf(attributes, "myorder"));
+        s.topStation = std::strcmp(attributeOf(attributes, "topstation"), "1") == 0;
+        s.custom = std::strcmp(attributeOf(attributes, "custom"), "true") == 0;
+        s.sync = std::strcmp(attributeOf(attributes, "sync"), "true") == 0;
+        size_t index = listing->stations.size();
+        listing->byId.emplace(s.sid, index);
+        listing->stations.push_back(std::move(s));
+        if (!listing->categories.empty()) {
+            listing->categories.back().stations.push_back(index);
+        }
+    }
+}
+
 void BM_StationList_Parser(benchmark::State& state) {
-    std::u16string body = platform::TextCodec::utf8ToUtf16(stationListDocument());
+    const std::string body = stationListDocument();
     for (auto _ : state) {
         OVStationListXMLParser parser;
-        parser.parse(body.c_str());
+        parser.parseUtf8(body);
         OVAutoPtr<OVStationListing> listing = parser.stationListing();
         if (listing->stationsById()->count() != static_cast<size_t>(kStations) ||
             listing->allCategories()->count() != static_cast<size_t>(kCategories)) {
@@ -129,12 +186,35 @@ void BM_StationList_BareExpat(benchmark::State& state) {
     bareExpat(state, stationListDocument());
 }
 
+void BM_StationList_BareExpatPlainStructs(benchmark::State& state) {
+    const std::string document = stationListDocument();
+    for (auto _ : state) {
+        PlainListing listing;
+        XML_Parser parser = XML_ParserCreate("UTF-8");
+        if (parser == nullptr) {
+            state.SkipWithError("XML_ParserCreate failed");
+            return;
+        }
+        XML_SetUserData(parser, &listing);
+        XML_SetElementHandler(parser, onPlainStart, onEnd);
+        if (XML_Parse(parser, document.data(), static_cast<int>(document.size()), XML_TRUE) !=
+                XML_STATUS_OK ||
+            listing.byId.size() != static_cast<size_t>(kStations)) {
+            XML_ParserFree(parser);
+            state.SkipWithError("station list not read whole");
+            return;
+        }
+        XML_ParserFree(parser);
+        benchmark::DoNotOptimize(listing);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document.size()));
+}
+
 void BM_NextTrack_Parser(benchmark::State& state) {
     std::string document = nextTrackDocument();
-    std::u16string body = platform::TextCodec::utf8ToUtf16(document);
     for (auto _ : state) {
         OVTrackXMLParser parser;
-        parser.parse(body.c_str());
+        parser.parseUtf8(document);
         if (!parser.nextTrack()->URL()) {
             state.SkipWithError("next track not read");
             return;
@@ -152,6 +232,7 @@ void BM_NextTrack_BareExpat(benchmark::State& state) {
 
 BENCHMARK(BM_StationList_Parser)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StationList_BareExpat)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StationList_BareExpatPlainStructs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NextTrack_Parser)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NextTrack_BareExpat)->Unit(benchmark::kMicrosecond);
 

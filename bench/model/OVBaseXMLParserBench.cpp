@@ -62,9 +62,22 @@ public:
 };
 
 void BM_OVBaseXMLParser(benchmark::State& state) {
-    // The parser's input is the decoded UTF-16 text, as the connection layer delivers it.
-    std::u16string text = platform::TextCodec::utf8ToUtf16(document());
+    // The parser's input is the body bytes as libcurl delivers them.
+    const std::string& body = document();
     for (auto _ : state) {
+        StationParser parser;
+        bool ok = parser.parseUtf8(body);
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(parser.titleChars);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document().size()));
+}
+
+void BM_OVBaseXMLParserFromUtf16Text(benchmark::State& state) {
+    // The same bytes first made into UTF-16 text, for callers that hold the body as text.
+    const std::string& body = document();
+    for (auto _ : state) {
+        std::u16string text = platform::TextCodec::utf8ToUtf16(body);
         StationParser parser;
         bool ok = parser.parse(text.c_str());
         benchmark::DoNotOptimize(ok);
@@ -143,6 +156,7 @@ void BM_BareExpat(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_OVBaseXMLParser)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OVBaseXMLParserFromUtf16Text)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareExpat)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

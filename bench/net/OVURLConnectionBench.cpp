@@ -1,6 +1,10 @@
 // 1,000 small loopback requests through OVURLConnection (worker thread, notification
 // hand-over, main-thread callback), one after the other, beside a bare libcurl loop that
 // reuses one easy handle for the same 1,000 requests to the same server.
+//
+// The server keeps each connection alive for up to 100,000 requests (1 s idle): both
+// sides then reuse one connection, so the difference is our per-request overhead, not
+// connection set-up. Each benchmark's label says so.
 
 #include "net/OVURLConnection.h"
 #include "platform/loop/MainLoop.h"
@@ -15,11 +19,14 @@
 namespace {
 
 constexpr int kRequests = 1000;
+constexpr int kKeepAliveRequests = 100000;
+constexpr const char* kServerLabel = "server keep-alive: 100000 requests, 1 s idle";
 
 LoopbackServer& server() {
     static LoopbackServer instance;
     static const bool started = [] {
         instance.setKeepAlive(true);
+        instance.server().set_keep_alive_max_count(kKeepAliveRequests);
         instance.server().Get("/small", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("<Response status=\"ok\" code=\"200\"/>", "text/xml");
         });
@@ -72,6 +79,7 @@ void BM_OVURLConnection_1000(benchmark::State& state) {
         state.SkipWithError("requests failed");
     }
     state.SetItemsProcessed(state.iterations() * kRequests);
+    state.SetLabel(kServerLabel);
 }
 
 size_t keep(char* data, size_t size, size_t count, void* user) {
@@ -106,6 +114,7 @@ void BM_BareLibcurl_1000(benchmark::State& state) {
     curl_slist_free_all(connectTo);
     curl_easy_cleanup(handle);
     state.SetItemsProcessed(state.iterations() * kRequests);
+    state.SetLabel(kServerLabel);
 }
 
 } // namespace

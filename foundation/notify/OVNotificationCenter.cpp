@@ -15,14 +15,23 @@ OVNotificationCenter* OVNotificationCenter::defaultCenter() {
 
 OVNotificationCenter::OVNotificationCenter()
     : observers_(OVNotificationCount), alive_(std::make_shared<bool>(true)) {
+    useLoopWake();
+}
+
+void OVNotificationCenter::useLoopWake() {
     std::weak_ptr<bool> alive = alive_;
-    wake_ = std::make_shared<const std::function<void()>>([this, alive] {
+    auto wake = std::make_shared<const std::function<void()>>([this, alive] {
         platform::MainLoop::post([this, alive] {
             if (alive.lock()) {
                 dispatchPendingNotifications();
             }
         });
     });
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    wake_ = std::move(wake);
+    loopWake_ = true;
+    // A dispatch attached by an earlier wake handler may never come: the next post wakes.
+    wakePending_ = false;
 }
 
 OVNotificationCenter::~OVNotificationCenter() {
@@ -104,7 +113,15 @@ bool OVNotificationCenter::postNotification(uint32_t id, OVObject* argument) {
     {
         std::lock_guard<std::recursive_mutex> guard(lock_);
         queue_.push_back({id, OVAutoPtr<OVObject>(argument)});
-        wake = wake_;
+        if (!loopWake_) {
+            wake = wake_;
+        } else if (!wakePending_) {
+            // The dispatch already attached takes this entry too: its pass clears the flag
+            // and takes the queue under this lock, so an entry queued before that is in its
+            // batch, and a post after that attaches a new dispatch.
+            wakePending_ = true;
+            wake = wake_;
+        }
     }
     // Woken outside the lock, as a posted window message would be.
     if (wake && *wake) {
@@ -115,6 +132,8 @@ bool OVNotificationCenter::postNotification(uint32_t id, OVObject* argument) {
 
 void OVNotificationCenter::dispatchPendingNotifications() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
+    // From here on a post needs a new wake-up: this pass does not see it.
+    wakePending_ = false;
     // This pass owns exactly what is queued now. Taking the entries off the queue before
     // running any handler means a nested dispatch (a handler that runs the loop) finds only
     // newer entries and cannot run these a second time. The batch keeps the queue's
@@ -156,6 +175,8 @@ void OVNotificationCenter::compactLocked() {
 void OVNotificationCenter::setWakeHandler(std::function<void()> wake) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     wake_ = std::make_shared<const std::function<void()>>(std::move(wake));
+    loopWake_ = false;
+    wakePending_ = false;
 }
 
 size_t OVNotificationCenter::pendingCount() const {

@@ -53,9 +53,13 @@ public:
     // holding the centre's lock throughout. Called on the main thread for every wake-up.
     void dispatchPendingNotifications();
 
-    // What a post does to wake the main thread. By default it posts a dispatch to the
-    // main loop; the main window replaces it with its own message.
+    // What a post does to wake the main thread: wake runs once for every post, as a window
+    // message would be sent per post. An empty function stops the wake-ups.
     void setWakeHandler(std::function<void()> wake);
+
+    // The default: a post attaches one dispatch to the main loop only when none is pending
+    // yet, so a burst of posts costs one wake-up; the dispatch pass drains the whole burst.
+    void useLoopWake();
 
     size_t pendingCount() const;
     size_t observerCount(uint32_t id) const;
@@ -88,6 +92,10 @@ private:
     int dispatchDepth_ = 0;
     bool needsCompaction_ = false;
     std::shared_ptr<const std::function<void()>> wake_;
+    // Set while the loop wake-up is the wake handler (wake_ then holds it).
+    bool loopWake_ = true;
+    // A loop wake-up has been attached and its dispatch has not begun yet. Guarded by lock_.
+    bool wakePending_ = false;
     // Lets a wake-up queued on the main loop notice that its centre has gone.
     std::shared_ptr<bool> alive_;
 };

@@ -47,5 +47,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     }
     (void)OVBaseXMLParser::intValueOf(parser.code().get());
+
+    // The body read as bytes gives exactly what its text gives.
+    CollectingParser fromBytes;
+    if (!fromBytes.parseUtf8(std::string_view(reinterpret_cast<const char*>(data), size)) ||
+        fromBytes.total != parser.total || fromBytes.lastError() != parser.lastError() ||
+        !fromBytes.status()->equals(parser.status()->view()) ||
+        !fromBytes.code()->equals(parser.code()->view()) ||
+        !fromBytes.msg()->equals(parser.msg()->view()) ||
+        !fromBytes.stime()->equals(parser.stime()->view())) {
+        __builtin_trap();
+    }
     return 0;
 }

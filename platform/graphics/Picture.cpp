@@ -77,13 +77,31 @@ bool sameContent(GdkPixbuf* pixbuf, cairo_surface_t* first) {
 } // namespace
 
 std::shared_ptr<Picture> Picture::decode(const uint8_t* data, size_t size, bool allowGif) {
+    return decodeWith(nullptr, data, size, allowGif);
+}
+
+std::shared_ptr<Picture> Picture::decodeAs(Format format, const uint8_t* data, size_t size,
+                                           bool allowGif) {
+    const char* type = format == Format::PNG ? "png" : format == Format::JPEG ? "jpeg" : "gif";
+    return decodeWith(type, data, size, allowGif);
+}
+
+std::shared_ptr<Picture> Picture::decodeWith(const char* type, const uint8_t* data, size_t size,
+                                             bool allowGif) {
     if (data == nullptr || size == 0) {
         return nullptr;
     }
     if (!allowGif && size >= 3 && memcmp(data, "GIF", 3) == 0) {
         return nullptr;
     }
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    GdkPixbufLoader* loader = nullptr;
+    if (type != nullptr) {
+        // A library built without that loader falls back to finding the type itself.
+        loader = gdk_pixbuf_loader_new_with_type(type, nullptr);
+    }
+    if (loader == nullptr) {
+        loader = gdk_pixbuf_loader_new();
+    }
     LoaderState state;
     g_signal_connect(loader, "size-prepared", G_CALLBACK(onSizePrepared), &state);
     GError* error = nullptr;

@@ -22,6 +22,13 @@ public:
     // picture, so GIF bytes from the network are refused.
     static std::shared_ptr<Picture> decode(const uint8_t* data, size_t size, bool allowGif = false);
 
+    // The same for bytes whose type is known (the program's resources): the decoder for
+    // that type reads them at once, without trying each decoder on the first bytes. Bytes
+    // that are not of that type do not decode. GIF only as above.
+    enum class Format { PNG, JPEG, GIF };
+    static std::shared_ptr<Picture> decodeAs(Format format, const uint8_t* data, size_t size,
+                                             bool allowGif = false);
+
     static constexpr int kMaxSide = 4096;
     static constexpr size_t kMaxFrames = 256;
 
@@ -39,6 +46,8 @@ public:
 
 private:
     Picture() = default;
+    static std::shared_ptr<Picture> decodeWith(const char* type, const uint8_t* data, size_t size,
+                                               bool allowGif);
 
     int width_ = 0;
     int height_ = 0;

@@ -51,6 +51,66 @@ std::u16string TextCodec::utf8ToUtf16(std::string_view utf8) {
     return result;
 }
 
+void TextCodec::appendUtf8AsUtf16(std::string_view utf8, std::u16string& out) {
+    const size_t start = out.size();
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* end = p + utf8.size();
+    out.reserve(start + utf8.size());
+    while (p < end) {
+        unsigned char b = *p;
+        if (b < 0x80) {
+            out.push_back(static_cast<char16_t>(b));
+            ++p;
+            continue;
+        }
+        // The shortest form only, no surrogates, nothing past U+10FFFF: anything else takes
+        // the repairing conversion so that the result stays exactly that conversion's.
+        char32_t c = 0;
+        size_t n = 0;
+        char32_t min = 0;
+        if (b >= 0xC2 && b <= 0xDF) {
+            c = b & 0x1F, n = 1, min = 0x80;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            c = b & 0x0F, n = 2, min = 0x800;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            c = b & 0x07, n = 3, min = 0x10000;
+        } else {
+            break;
+        }
+        if (static_cast<size_t>(end - p) <= n) {
+            break;
+        }
+        bool ok = true;
+        for (size_t i = 1; i <= n; ++i) {
+            if ((p[i] & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            c = (c << 6) | (p[i] & 0x3F);
+        }
+        if (!ok || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+            break;
+        }
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(c));
+        }
+        p += n + 1;
+    }
+    if (p < end) {
+        out.resize(start);
+        out += utf8ToUtf16(utf8);
+    }
+}
+
+bool TextCodec::isPlainUtf8(std::string_view utf8) {
+    // GLib's check refuses NUL bytes within the given length, which is what is wanted.
+    return utf8.empty() || g_utf8_validate_len(utf8.data(), utf8.size(), nullptr);
+}
+
 std::string TextCodec::utf16ToUtf8(std::u16string_view utf16) {
     std::string result;
     result.reserve(utf16.size());

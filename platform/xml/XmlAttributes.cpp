@@ -2,11 +2,16 @@
 
 #include "platform/xml/XmlNames.h"
 
+#include <cstring>
+
 namespace platform {
 
 XmlAttributes::XmlAttributes(const char** raw) : raw_(raw) {
     if (raw_ != nullptr) {
         while (raw_[2 * count_] != nullptr) {
+            if (!anyInNamespace_ && std::strchr(raw_[2 * count_], XmlNames::kSeparator)) {
+                anyInNamespace_ = true;
+            }
             ++count_;
         }
     }
@@ -25,6 +30,21 @@ std::string_view XmlAttributes::value(size_t index) const {
 }
 
 std::optional<std::string_view> XmlAttributes::valueOf(std::string_view name) const {
+    if (!anyInNamespace_) {
+        // No name has a namespace: the first equal name is the one.
+        for (size_t i = 0; i < count_; ++i) {
+            const char* raw = raw_[2 * i];
+            size_t k = 0;
+            // Stops at the end of either name, never reading past raw's terminator.
+            while (k < name.size() && raw[k] != '\0' && raw[k] == name[k]) {
+                ++k;
+            }
+            if (k == name.size() && raw[k] == '\0') {
+                return value(i);
+            }
+        }
+        return std::nullopt;
+    }
     std::optional<std::string_view> prefixedMatch;
     for (size_t i = 0; i < count_; ++i) {
         XmlNames::Parts parts = XmlNames::split(raw_[2 * i]);

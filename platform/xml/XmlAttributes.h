@@ -26,6 +26,9 @@ public:
 private:
     const char** raw_;
     size_t count_ = 0;
+    // Whether any name is in a namespace; when none is, a look-up compares names as they
+    // stand, without splitting each one.
+    bool anyInNamespace_ = false;
 };
 
 } // namespace platform

@@ -1,4 +1,5 @@
 #include "model/OVBaseXMLParser.h"
+#include "platform/text/TextCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -202,4 +203,59 @@ TEST(OVBaseXMLParserTest, CollectedTextStopsAtTheLimit) {
     EXPECT_EQ(parser.captured[0].size(), OVBaseXMLParser::kMaxTextLength);
     // The limit is per element: the next one starts afresh.
     EXPECT_EQ(parser.captured[1], "short");
+}
+
+namespace {
+
+// Writes down every event a parser sees, names and collected text, so that two ways of
+// reading the same body can be compared event by event.
+class EventLog : public OVBaseXMLParser {
+public:
+    std::vector<std::u16string> events;
+
+    void startElement(const char16_t* uri, size_t uriLength, const char16_t* local,
+                      size_t localLength, const char16_t* qname, size_t qnameLength,
+                      const OVXMLAttributes& attributes) override {
+        OVAutoPtr<OVString> id = attributes.valueOf(u"id");
+        events.push_back(u"<" + std::u16string(uri, uriLength) + u"|" +
+                         std::u16string(local, localLength) + u"|" +
+                         std::u16string(qname, qnameLength) + u" id=" +
+                         (id ? std::u16string(id->view()) : u"(none)"));
+        collectText_ = true;
+        OVBaseXMLParser::startElement(uri, uriLength, local, localLength, qname, qnameLength,
+                                      attributes);
+    }
+    void endElement(const char16_t* uri, size_t uriLength, const char16_t* local,
+                    size_t localLength, const char16_t* qname, size_t qnameLength) override {
+        OVAutoPtr<OVString> text = currentText();
+        events.push_back(u">" + std::u16string(qname, qnameLength) + u" text=" +
+                         (text ? std::u16string(text->view()) : u"(null)"));
+        OVBaseXMLParser::endElement(uri, uriLength, local, localLength, qname, qnameLength);
+    }
+};
+
+} // namespace
+
+TEST(OVBaseXMLParserTest, BodyBytesReadExactlyAsTheirText) {
+    const std::string bodies[] = {
+        "<Response status=\"ok\" code=\"200\"><a id=\"caf\xC3\xA9\">x &amp; \xF0\x9F\x8E\xB5</a>"
+        "</Response>",
+        "<r xmlns:p=\"urn:x\"><p:a p:id=\"1\" id=\"2\">t</p:a><b/></r>",
+        "<r><a id=\"bad\xFF\">bad \xC0\xAF bytes</a></r>",         // malformed: read as U+FFFD
+        std::string("<r><a>before NUL</a>\0<b>after</b></r>", 38), // the NUL ends the text
+        "<r><a>cut short",                                         // not well formed
+        "\xEF\xBB\xBF<r id=\"bom\">t</r>",
+        "",
+    };
+    for (const std::string& body : bodies) {
+        SCOPED_TRACE(testing::PrintToString(body));
+        EventLog fromBytes, fromText;
+        bool a = fromBytes.parseUtf8(body);
+        bool b = fromText.parse(platform::TextCodec::utf8ToUtf16(body).c_str());
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(fromBytes.events, fromText.events);
+        EXPECT_EQ(fromBytes.lastError(), fromText.lastError());
+        EXPECT_EQ(utf8(fromBytes.status()), utf8(fromText.status()));
+        EXPECT_EQ(utf8(fromBytes.code()), utf8(fromText.code()));
+    }
 }

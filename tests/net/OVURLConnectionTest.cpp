@@ -42,6 +42,9 @@ public:
     void onText(const char16_t* text, uint32_t status, OVObject* context) {
         add({"text", status, 0, OVString::copy(text)->utf8(), false, context});
     }
+    void onBody(std::string_view body, uint32_t status, OVObject* context) {
+        add({"body", status, 0, std::string(body), false, context});
+    }
     void onData(const uint8_t* data, const uint32_t* length, uint32_t status, OVObject* context) {
         add({"data", status, 0,
              data ? std::string(reinterpret_cast<const char*>(data), *length) : "",
@@ -174,6 +177,39 @@ protected:
     Recorder recorder_;
     std::unique_ptr<OVURLConnection> connection_;
 };
+
+// A text answer for a reader of bytes arrives as the body itself: every byte, on the
+// main thread, whichever way the request was made.
+TEST_F(OVURLConnectionTest, ATextBodyArrivesAsItsOwnBytes) {
+    auto url = s("http://www.orvella.localhost/hello");
+    auto echo = s("echo");
+    auto bin = s("/bin");
+    auto body = s("a=\xC3\xA9");
+    auto context = OVMake<OVInteger>(7);
+    OVURLConnection& c = *connection_;
+    ASSERT_TRUE(c.requestTextBody(url.get(), www_.get(), echo.get(), nullptr, nullptr, 3, 1,
+                                  body.get(), context.get(), &recorder_, CB(onBody), CB(onError)));
+    ASSERT_TRUE(waitForOutcomes(1));
+    auto binURL = s("http://www.orvella.localhost/bin");
+    ASSERT_TRUE(
+        c.getTextBodyForURL(binURL.get(), nullptr, nullptr, &recorder_, CB(onBody), CB(onError)));
+    ASSERT_TRUE(waitForOutcomes(2));
+    ASSERT_TRUE(c.getText(url.get(), www_.get(), bin.get(), nullptr, nullptr, 3, nullptr,
+                          &recorder_, CB(onText), CB(onError)));
+    ASSERT_TRUE(waitForOutcomes(3));
+
+    const auto& o = recorder_.outcomes;
+    EXPECT_EQ(o[0].kind, "body");
+    EXPECT_EQ(o[0].body, "posted a=\xC3\xA9");
+    EXPECT_EQ(o[0].status, 200u);
+    EXPECT_EQ(o[0].context, context.get());
+    EXPECT_TRUE(o[0].onMainThread);
+    EXPECT_EQ(o[1].kind, "body");
+    EXPECT_EQ(o[1].body, std::string("a\0b\xFF", 4));
+    // The same bytes as text stop at the NUL, as before.
+    EXPECT_EQ(o[2].kind, "text");
+    EXPECT_EQ(o[2].body, "a");
+}
 
 TEST_F(OVURLConnectionTest, EveryResultKindReachesItsCallbackOnTheMainThread) {
     auto url = s("http://www.orvella.localhost/hello");

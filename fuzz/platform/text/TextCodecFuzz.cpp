@@ -15,10 +15,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (platform::TextCodec::utf8ToUtf16(narrow) != wide) {
         std::abort();
     }
+    // The in-place decoder gives exactly the conversion, and text it calls plain survives a
+    // round trip untouched.
+    std::u16string appended;
+    platform::TextCodec::appendUtf8AsUtf16(bytes, appended);
+    if (appended != wide) {
+        std::abort();
+    }
+    if (platform::TextCodec::isPlainUtf8(bytes) && narrow != bytes) {
+        std::abort();
+    }
     // Reading raw bytes as UTF-16 exercises lone surrogates.
     std::u16string_view units(reinterpret_cast<const char16_t*>(data), size / 2);
     std::string fromUnits = platform::TextCodec::utf16ToUtf8(units);
-    if (platform::TextCodec::utf16ToUtf8(platform::TextCodec::utf8ToUtf16(fromUnits)) != fromUnits) {
+    if (platform::TextCodec::utf16ToUtf8(platform::TextCodec::utf8ToUtf16(fromUnits)) !=
+        fromUnits) {
         std::abort();
     }
     return 0;

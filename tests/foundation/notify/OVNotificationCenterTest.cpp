@@ -293,6 +293,45 @@ TEST(OVNotificationCenter, APostWakesTheMainLoopWhichDispatches) {
     center->removeObserver(CheckUpdateSuccess, &a, &Recorder::handle);
 }
 
+// The loop wake-up is attached once per burst: every post of a burst, from workers and
+// from handlers alike, must still be delivered, in posting order, by the loop alone.
+TEST(OVNotificationCenter, ABurstOfPostsIsDeliveredInOrderByTheLoop) {
+    constexpr int kPosts = 500;
+    OVNotificationCenter center; // its default wake-up is the loop's
+    std::vector<Call> calls;
+    Recorder a("a", &calls);
+    std::vector<int> seen;
+    bool handlerPosted = false;
+    a.action = [&](uint32_t id, OVObject* argument) {
+        if (id == ConnectionComplete) {
+            seen.push_back(static_cast<OVInteger*>(argument)->intValue());
+        } else if (id == UICommand && !handlerPosted) {
+            // Posted while a pass runs: that pass has taken its wake-up, so this post
+            // must attach a new one.
+            handlerPosted = true;
+            center.postNotification(PlaybackTick);
+        }
+    };
+    center.addObserver(ConnectionComplete, &a, &Recorder::handle);
+    center.addObserver(UICommand, &a, &Recorder::handle);
+    center.addObserver(PlaybackTick, &a, &Recorder::handle);
+    std::thread worker([&center] {
+        for (int i = 0; i < kPosts; ++i) {
+            center.postNotification(ConnectionComplete, OVMake<OVInteger>(i).get());
+        }
+    });
+    worker.join();
+    center.postNotification(UICommand);
+    ASSERT_TRUE(platform::MainLoop::runUntil(
+        [&] { return !calls.empty() && calls.back().id == PlaybackTick; }, 5000));
+    ASSERT_EQ(seen.size(), static_cast<size_t>(kPosts));
+    for (int i = 0; i < kPosts; ++i) {
+        EXPECT_EQ(seen[i], i);
+    }
+    EXPECT_EQ(center.pendingCount(), 0u);
+    platform::MainLoop::drain();
+}
+
 TEST(OVNotificationId, NamesMatchTheTable) {
     EXPECT_STREQ(OVNotificationName(ConnectionComplete), "ConnectionComplete");
     EXPECT_STREQ(OVNotificationName(SignInFailureRevoked), "SignInFailureRevoked");

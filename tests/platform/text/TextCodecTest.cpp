@@ -33,3 +33,50 @@ TEST(TextCodec, BadInputBecomesReplacementCharactersNotFailure) {
 }
 
 } // namespace
+
+namespace {
+
+// Inputs where a hand decoder could part from the repairing conversion.
+const std::string kAwkwardInputs[] = {
+    "",
+    "plain ascii",
+    "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5", // two, three and four bytes
+    std::string("nul\0inside", 10),              // NUL kept as a unit
+    "\xC0\xAF",                                  // overlong slash
+    "\xE0\x80\xAF",                              // overlong, three bytes
+    "\xED\xA0\x80",                              // a surrogate written out
+    "\xF4\x90\x80\x80",                          // past U+10FFFF
+    "\xF5\x80\x80\x80",                          // no such lead byte
+    "cut \xE2\x82",                              // sequence cut short at the end
+    "\xE2\x82 then more",                        // and in the middle
+    "\x80 lone continuation",
+    "\xEF\xBF\xBE\xEF\xBF\xBF", // noncharacters are well-formed
+    "\xEF\xBB\xBF"
+    "BOM",
+};
+
+} // namespace
+
+TEST(TextCodec, AppendingGivesExactlyTheConversion) {
+    for (const std::string& input : kAwkwardInputs) {
+        SCOPED_TRACE(testing::PrintToString(input));
+        std::u16string out = u"kept:";
+        platform::TextCodec::appendUtf8AsUtf16(input, out);
+        EXPECT_EQ(out, u"kept:" + platform::TextCodec::utf8ToUtf16(input));
+    }
+}
+
+TEST(TextCodec, PlainUtf8IsWhatARoundTripLeavesUnchanged) {
+    for (const std::string& input : kAwkwardInputs) {
+        SCOPED_TRACE(testing::PrintToString(input));
+        std::string back =
+            platform::TextCodec::utf16ToUtf8(platform::TextCodec::utf8ToUtf16(input));
+        bool noNul = input.find('\0') == std::string::npos;
+        if (platform::TextCodec::isPlainUtf8(input)) {
+            EXPECT_EQ(back, input);
+            EXPECT_TRUE(noNul);
+        } else {
+            EXPECT_TRUE(back != input || !noNul);
+        }
+    }
+}
