@@ -12,6 +12,8 @@
 #include "net/OVServiceDomains.h"
 #include "net/OVUpdater.h"
 #include "net/OVWebServices.h"
+#include "platform/device/NetworkMonitor.h"
+#include "platform/loop/Timer.h"
 #include "playback/CommManagerWrapper.h"
 #include "playback/OVMediaPlayer.h"
 #include "playback/OVPhoneHandler.h"
@@ -88,7 +90,8 @@ void OVAppStateMachine::destroyInstance() {
 OVAppStateMachine::OVAppStateMachine()
     : accountState_(OVAccountState::sharedState()), webServices_(OVWebServices::instance()),
       screenStack_(OVScreenStack::defaultStack()), mediaPlayer_(OVMediaPlayer::instance()),
-      updater_(std::make_unique<OVUpdater>()), phoneHandler_(OVPhoneHandler::instance()) {
+      updater_(std::make_unique<OVUpdater>()), phoneHandler_(OVPhoneHandler::instance()),
+      retryTimer_(std::make_unique<platform::Timer>()) {
     // The two remembered screens are not owned: forget each the moment it leaves the
     // stack, so that neither ever names a destroyed screen.
     screenStack_->setRemovedHandler([this](OVViewController* screen) { screenLeftStack(screen); });
@@ -111,6 +114,8 @@ void OVAppStateMachine::start() {
         OVNotificationCenter::defaultCenter()->addObserver(r.firstId, this, r.handler, r.count);
     }
     started_ = true;
+    networkMonitor_ = std::make_unique<platform::NetworkMonitor>(
+        [this](bool available) { handleNetworkChange(available); });
     postCommand(OVCommand::CheckForUpdates);
 }
 

@@ -17,6 +17,10 @@ class OVStoreResponse;
 class OVUpdater;
 class OVViewController;
 class OVWebServices;
+namespace platform {
+class NetworkMonitor;
+class Timer;
+} // namespace platform
 
 // The application controller. It never acts on its own: after start() it runs only inside
 // the notification handlers it registered, turning service outcomes, player events and
@@ -167,6 +171,23 @@ private:
     // Called with each next-track answer: true when it was for a station left since (then
     // dropped, and the current station asked for instead).
     bool answerIsStale();
+    // After a next-track request lost to the network: asks again after the back-off
+    // delay, or at once when the network comes back.
+    void scheduleNextTrackRetry();
+    void retryNextTrack(const char16_t* why);
+    // Ends a pending retry and starts the back-off over.
+    void cancelNextTrackRetry();
+    void handleNetworkChange(bool available);
+
+public:
+    // The wait before the next retry after one of previousSeconds (0: the first).
+    static int nextRetryDelaySeconds(int previousSeconds);
+    static constexpr int kFirstRetrySeconds = 2;
+    static constexpr int kLongestRetrySeconds = 60;
+    // Whether a next-track retry is waiting (read by tests).
+    bool nextTrackRetryPending() const;
+
+private:
     // The player's media-ended state.
     static constexpr int32_t kMediaEnded = 8;
     // Store commands (the store flow).
@@ -197,4 +218,9 @@ private:
     // The last next-track request failed or was refused: nothing plays until the listener
     // skips or chooses a station again.
     bool loopEnded_ = false;
+    // The retry of a next-track request lost to the network, and the station it is for.
+    std::unique_ptr<platform::Timer> retryTimer_;
+    std::unique_ptr<platform::NetworkMonitor> networkMonitor_;
+    OVAutoPtr<OVStation> retryStation_;
+    int retryDelaySeconds_ = 0;
 };

@@ -178,6 +178,7 @@ void OVAppStateMachine::pushSettingsScreen() {
 }
 
 void OVAppStateMachine::exitProgram() {
+    cancelNextTrackRetry();
     OVPreferencesImpl::instance()->restoreUnattendedValues();
     turnWLANBackOn(u"IDM_EXIT");
     // The exit reaches the main window as its own command, after this handler returns.

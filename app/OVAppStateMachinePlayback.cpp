@@ -13,6 +13,7 @@
 #include "model/OVStationCategory.h"
 #include "model/OVTrack.h"
 #include "net/OVWebServices.h"
+#include "platform/loop/Timer.h"
 #include "playback/OVMediaPlayer.h"
 #include "resources/OVCommand.h"
 #include "resources/OVResourceId.h"
@@ -62,6 +63,7 @@ void OVAppStateMachine::switchToStation(OVStation* station) {
         }
         return;
     }
+    cancelNextTrackRetry();
     mediaPlayer_->stop();
     OVAutoPtr<OVTrack> oldTrack = accountState_->currentTrack();
     accountState_->setCurrentStation(OVAutoPtr<OVStation>(station));
@@ -82,6 +84,9 @@ void OVAppStateMachine::requestNextTrack() {
         // since is dropped when it comes, and this station is asked for then.
         return;
     }
+    // A request now makes a pending retry needless; the back-off goes on from where it
+    // was until an answer arrives.
+    retryTimer_->stop();
     nextTrackInFlight_ = true;
     nextTrackStation_ = station;
     loopEnded_ = false;
@@ -121,6 +126,7 @@ void OVAppStateMachine::handleNextTrackFetchNotification(uint32_t id, OVObject* 
             loopEnded_ = true;
             return;
         }
+        cancelNextTrackRetry();
         OVAutoPtr<OVTrack> next = trackFor(result, u"nextTrack");
         OVAutoPtr<OVTrack> previousOnDeck = accountState_->onDeckTrack();
         accountState_->setCurrentTrack(next);
@@ -135,7 +141,11 @@ void OVAppStateMachine::handleNextTrackFetchNotification(uint32_t id, OVObject* 
     if (id == N::NextTrackFetchFailureNetwork) {
         gLogAppStateMachine->error(u"handleNextTrackFetchNotification: FailureNetwork");
         if (!answerIsStale()) {
+            // Nothing will play until an answer comes: say so on the play toggle, and ask
+            // again later instead of leaving the station silent for good.
             loopEnded_ = true;
+            mediaPlayer_->stop();
+            scheduleNextTrackRetry();
         }
         return;
     }
@@ -146,6 +156,8 @@ void OVAppStateMachine::handleNextTrackFetchNotification(uint32_t id, OVObject* 
     if (answerIsStale()) {
         return;
     }
+    // The service answered: the network is back, whatever it said.
+    cancelNextTrackRetry();
     auto* code = dynamic_cast<OVInteger*>(argument);
     int32_t value = code != nullptr ? code->intValue() : 0;
     // Every refusal but an expired token ends the loop until the listener acts.
@@ -230,6 +242,57 @@ void OVAppStateMachine::handleNextTrackFetchNotification(uint32_t id, OVObject* 
         break;
     }
     showMessage(title, text.get(), button, command, softKeys, 0);
+}
+
+// --- asking again after the network failed ---
+
+int OVAppStateMachine::nextRetryDelaySeconds(int previousSeconds) {
+    if (previousSeconds <= 0) {
+        return kFirstRetrySeconds;
+    }
+    return previousSeconds >= kLongestRetrySeconds / 2 ? kLongestRetrySeconds : previousSeconds * 2;
+}
+
+bool OVAppStateMachine::nextTrackRetryPending() const {
+    return retryTimer_->isActive();
+}
+
+void OVAppStateMachine::scheduleNextTrackRetry() {
+    OVAutoPtr<OVStation> station = accountState_->currentStation();
+    if (!station || !signedIn()) {
+        return;
+    }
+    retryStation_ = station;
+    retryDelaySeconds_ = nextRetryDelaySeconds(retryDelaySeconds_);
+    gLogAppStateMachine->info(
+        OVString::format("Next track asked for again in %d s", retryDelaySeconds_));
+    retryTimer_->start(
+        static_cast<unsigned>(retryDelaySeconds_) * 1000U,
+        [this] { retryNextTrack(u"Next track asked for again"); }, false);
+}
+
+void OVAppStateMachine::retryNextTrack(const char16_t* why) {
+    OVAutoPtr<OVAppStateMachine> self(this);
+    retryTimer_->stop();
+    if (!retryStation_ || retryStation_ != accountState_->currentStation() || !signedIn()) {
+        // The listener moved on: another station, signed out. Nothing left to retry.
+        cancelNextTrackRetry();
+        return;
+    }
+    gLogAppStateMachine->info(why);
+    requestNextTrack();
+}
+
+void OVAppStateMachine::cancelNextTrackRetry() {
+    retryTimer_->stop();
+    retryStation_ = nullptr;
+    retryDelaySeconds_ = 0;
+}
+
+void OVAppStateMachine::handleNetworkChange(bool available) {
+    if (available && retryTimer_->isActive()) {
+        retryNextTrack(u"Network back: next track asked for at once");
+    }
 }
 
 void OVAppStateMachine::handleNewTrackAvailable(uint32_t, OVObject*) {
@@ -374,6 +437,12 @@ void OVAppStateMachine::pause() {
 
 void OVAppStateMachine::resume() {
     if (!accountState_->currentTrack()) {
+        return;
+    }
+    if (retryTimer_->isActive()) {
+        // Nothing is loaded to resume: the listener's play asks for the next track now.
+        OVPreferencesImpl::instance()->applyUnattendedValues();
+        retryNextTrack(u"Next track asked for again");
         return;
     }
     OVPreferencesImpl::instance()->applyUnattendedValues();

@@ -16,6 +16,8 @@
 #include "ui/OVScreenStack.h"
 #include "ui/OVViewController.h"
 #include "ui/OVWebView.h"
+#include "ui/screens/OVCategoriesViewController.h"
+#include "ui/screens/OVStationsViewController.h"
 #include "ui/screens/OVUpgradeEmbeddedWebViewController.h"
 
 #include <cxxabi.h>
@@ -406,6 +408,23 @@ bool E2EDriver::signInAs(const std::string& userName, const std::string& passwor
 
 bool E2EDriver::waitForSignedIn(int timeoutMs) {
     return waitForStack({kNowPlaying, kCategories}, timeoutMs);
+}
+
+bool E2EDriver::chooseStation(int stationRow) {
+    OVAutoPtr<OVViewController> top;
+    if (!OVScreenStack::defaultStack()->screenAtDepth(0, top)) {
+        return false;
+    }
+    const int rows = top->rowCount(OVCategoriesViewController::kListId);
+    if (rows < 2 || !selectRow(OVCategoriesViewController::kListId, rows - 1) ||
+        !waitForStack({kNowPlaying, kCategories, kStations})) {
+        return false;
+    }
+    settle();
+    const std::string arrived = "OVAppStateMachine: handleNewTrackAvailable";
+    const size_t tracks = logCount(arrived);
+    return selectRow(OVStationsViewController::kGridId, stationRow) &&
+           waitForStack({kNowPlaying}) && waitUntil([&] { return logCount(arrived) > tracks; });
 }
 
 bool E2EDriver::waitForMessage(const std::string& title, const std::string& text,

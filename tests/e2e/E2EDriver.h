@@ -93,6 +93,10 @@ public:
     bool signInAs(const std::string& userName, const std::string& password);
     // Waits until signed in: the now-playing screen with the categories on top.
     bool waitForSignedIn(int timeoutMs = kWaitMs);
+    // Chooses a station from the categories screen on top, as a listener does: the last
+    // category (a genre), then the station's cell in its grid. True once the now-playing
+    // screen is back alone and a new track of the station has arrived.
+    bool chooseStation(int stationRow = 0);
     // The screen on top is a message showing these texts (title may be empty).
     bool waitForMessage(const std::string& title, const std::string& text,
                         const std::string& button, int timeoutMs = kWaitMs);

@@ -9,6 +9,7 @@
 #include "model/OVStationCategory.h"
 #include "model/OVStationListing.h"
 #include "model/OVTrack.h"
+#include "platform/device/NetworkMonitor.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryValue.h"
 #include "resources/OVCommand.h"
@@ -84,22 +85,8 @@ protected:
 
     OVAccountState* account() { return driver.controller()->accountState(); }
 
-    // Chooses a station of the last category (a genre) through the two screens, and waits
-    // for its first track.
     void chooseStation(int stationRow = 0) {
-        OVAutoPtr<OVViewController> top;
-        ASSERT_TRUE(OVScreenStack::defaultStack()->screenAtDepth(0, top));
-        int rows = top->rowCount(OVCategoriesViewController::kListId);
-        ASSERT_GT(rows, 1);
-        ASSERT_TRUE(driver.selectRow(OVCategoriesViewController::kListId, rows - 1));
-        ASSERT_TRUE(driver.waitForStack(
-            {E2EDriver::kNowPlaying, E2EDriver::kCategories, E2EDriver::kStations}))
-            << driver.stackText();
-        driver.settle();
-        size_t tracks = newTracks();
-        ASSERT_TRUE(driver.selectRow(OVStationsViewController::kGridId, stationRow));
-        ASSERT_TRUE(driver.waitForStack({E2EDriver::kNowPlaying})) << driver.stackText();
-        ASSERT_TRUE(waitForNewTrack(tracks));
+        ASSERT_TRUE(driver.chooseStation(stationRow)) << driver.stackText();
     }
 
     size_t newTracks() const {
@@ -855,5 +842,133 @@ INSTANTIATE_TEST_SUITE_P(
                               "There is a problem with the network connection. Check your "
                               "network connection and sign in again."}),
     [](const ::testing::TestParamInfo<TokenWhilePlayingCase>& param) { return param.param.name; });
+
+} // namespace
+
+namespace {
+
+// A next-track request lost to the network shows no message: the play toggle goes off and
+// the request is made again after 2, 4, 8 ... seconds, or at once when the network comes
+// back, for as long as the same station is chosen and the listener signed in.
+const char* const kLost = "OVAppStateMachine: handleNextTrackFetchNotification: FailureNetwork";
+
+std::string retryLine(int seconds) {
+    return "OVAppStateMachine: Next track asked for again in " + std::to_string(seconds) + " s";
+}
+
+bool toggleShowsPlaying(const E2EDriver& driver) {
+    const platform::ControlInfo* toggle =
+        driver.controlById(OVNowPlayingViewController::PlayPauseId);
+    return toggle != nullptr && toggle->state == "on";
+}
+
+// Runs the loop for a while, for "nothing more happens" checks.
+void idle(E2EDriver& driver, int ms) {
+    driver.waitUntil([] { return false; }, ms);
+}
+
+TEST_F(E2EPlaybackTest, ATrackLostToTheNetworkIsAskedForAgainWithGrowingWaits) {
+    service.configure({{"adInterval", 0}});
+    signIn();
+    chooseStation();
+    ASSERT_TRUE(driver.waitUntil([&] { return toggleShowsPlaying(driver); }));
+    size_t tracks = newTracks();
+    size_t asked = nextRequests().size();
+    // The request at the end of this track and its first retry break off.
+    service.setFault({{"path", "wsv1/session/next2"}, {"drop", true}, {"times", 2}});
+    ASSERT_TRUE(driver.waitForLog(retryLine(2))) << driver.stackText();
+    EXPECT_TRUE(driver.waitUntil([&] { return !toggleShowsPlaying(driver); }));
+    EXPECT_TRUE(driver.controller()->nextTrackRetryPending());
+    ASSERT_TRUE(driver.waitForLog(retryLine(4)));
+    ASSERT_TRUE(waitForNewTrack(tracks)) << driver.stackText();
+    EXPECT_TRUE(driver.waitUntil([&] { return toggleShowsPlaying(driver); }));
+    EXPECT_FALSE(driver.controller()->nextTrackRetryPending());
+    EXPECT_EQ(driver.logCount(kLost), 2u);
+    EXPECT_FALSE(driver.logHas(retryLine(8)));
+    // No message at any point; the three requests reported the same finished track.
+    EXPECT_EQ(driver.stackText(), E2EDriver::kNowPlaying);
+    EXPECT_FALSE(driver.logHas("OVAppStateMachine: NextTrack: unknown error"));
+    std::vector<nlohmann::json> requests = nextRequests();
+    ASSERT_GE(requests.size(), asked + 3);
+    const std::string finished = queryOf(requests[asked].value("target", ""))["last"];
+    EXPECT_FALSE(finished.empty());
+    for (size_t i = asked; i < asked + 3; ++i) {
+        EXPECT_EQ(queryOf(requests[i].value("target", ""))["last"], finished) << i;
+    }
+    // A later loss starts the waits over.
+    tracks = newTracks();
+    service.setFault({{"path", "wsv1/session/next2"}, {"drop", true}});
+    ASSERT_TRUE(driver.waitUntil([&] { return driver.logCount(retryLine(2)) == 2; }));
+    ASSERT_TRUE(waitForNewTrack(tracks));
+}
+
+TEST_F(E2EPlaybackLongTrackTest, TheNetworkComingBackOrPlayAsksAtOnce) {
+    service.configure({{"adInterval", 0}});
+    signIn();
+    chooseStation();
+    service.setFault({{"path", "wsv1/session/next2"}, {"drop", true}, {"sticky", true}});
+    driver.postCommand(OVCommand::Skip);
+    ASSERT_TRUE(driver.waitForLog(retryLine(2)));
+    ASSERT_TRUE(driver.waitForLog(retryLine(4)));
+    // Losing the network asks for nothing.
+    size_t asked = nextRequests().size();
+    platform::NetworkMonitor::announceChange(false);
+    driver.settle();
+    EXPECT_EQ(nextRequests().size(), asked);
+    EXPECT_TRUE(driver.controller()->nextTrackRetryPending());
+    // Its return asks at once, well before the four seconds are up.
+    service.clearFaults();
+    size_t tracks = newTracks();
+    platform::NetworkMonitor::announceChange(true);
+    EXPECT_TRUE(driver.logHas("OVAppStateMachine: Network back: next track asked for at once"));
+    ASSERT_TRUE(waitForNewTrack(tracks));
+    EXPECT_EQ(nextRequests().size(), asked + 1);
+    EXPECT_FALSE(driver.controller()->nextTrackRetryPending());
+    EXPECT_FALSE(driver.logHas(retryLine(8)));
+
+    // The listener's Play does the same while a retry waits.
+    service.setFault({{"path", "wsv1/session/next2"}, {"drop", true}});
+    driver.postCommand(OVCommand::Skip);
+    ASSERT_TRUE(driver.waitUntil([&] { return driver.logCount(retryLine(2)) == 2; }));
+    tracks = newTracks();
+    size_t again = driver.logCount("OVAppStateMachine: Next track asked for again");
+    driver.postCommand(OVCommand::Resume);
+    ASSERT_TRUE(driver.waitUntil(
+        [&] { return driver.logCount("OVAppStateMachine: Next track asked for again") > again; }));
+    ASSERT_TRUE(waitForNewTrack(tracks));
+    EXPECT_EQ(driver.stackText(), E2EDriver::kNowPlaying);
+}
+
+TEST_F(E2EPlaybackLongTrackTest, AnotherStationOrSigningOutEndsTheRetries) {
+    service.configure({{"adInterval", 0}});
+    signIn();
+    chooseStation();
+    const std::string lostSid = narrow(account()->currentStation()->sid());
+    service.setFault({{"path", "wsv1/session/next2"}, {"drop", true}});
+    driver.postCommand(OVCommand::Skip);
+    ASSERT_TRUE(driver.waitForLog(retryLine(2)));
+    // Another station: it plays, and the lost one is never asked for again.
+    size_t tracks = newTracks();
+    size_t forLost = requestsFor(lostSid);
+    driver.controller()->switchToStation(otherStation().get());
+    ASSERT_TRUE(waitForNewTrack(tracks));
+    EXPECT_FALSE(driver.controller()->nextTrackRetryPending());
+    idle(driver, 2500);
+    EXPECT_EQ(requestsFor(lostSid), forLost);
+    EXPECT_EQ(driver.logCount("OVAppStateMachine: Next track asked for again"), 0u);
+
+    // Signing out while a retry waits: nothing more is asked for.
+    service.setFault({{"path", "wsv1/session/next2"}, {"drop", true}, {"sticky", true}});
+    driver.postCommand(OVCommand::Skip);
+    ASSERT_TRUE(driver.waitUntil([&] { return driver.logCount(retryLine(2)) == 2; }));
+    driver.postCommand(OVCommand::SignOut);
+    ASSERT_TRUE(driver.waitUntil([&] {
+        return !driver.stack().empty() && driver.stack().back() == E2EDriver::kSignIn;
+    })) << driver.stackText();
+    EXPECT_FALSE(driver.controller()->nextTrackRetryPending());
+    size_t asked = nextRequests().size();
+    idle(driver, 2500);
+    EXPECT_EQ(nextRequests().size(), asked);
+}
 
 } // namespace
