@@ -9,6 +9,7 @@
 #include "foundation/OVPreferencesImpl.h"
 #include "foundation/notify/OVNotificationCenter.h"
 #include "foundation/notify/OVNotificationId.h"
+#include "model/OVTrack.h"
 #include "net/OVWebServices.h"
 #include "platform/dialog/MessageBox.h"
 #include "playback/OVMediaPlayer.h"
@@ -253,12 +254,32 @@ void OVAppStateMachine::handleSignInNotification(uint32_t id, OVObject*) {
 
 // --- the web-service token ---
 
+namespace {
+
+// The first tier without ads or skip limits.
+constexpr int32_t kPlusTier = 5;
+
+void liftSkipLimit(OVTrack* track) {
+    if (track != nullptr && track->skips() && track->skips()->equals(u"0")) {
+        track->setSkips(nullptr);
+    }
+}
+
+} // namespace
+
 void OVAppStateMachine::handleWSTokenFetchNotification(uint32_t id, OVObject* argument) {
     OVAutoPtr<OVAppStateMachine> self(this);
     bool isPlaying = playing();
     if (id == N::WSTokenFetchSuccess) {
         gLogAppStateMachine->info(u"handleWSTokenFetchNotification: Success");
         if (reauthenticating_) {
+            // A store purchase changed the tier. The tracks already here carry the skip
+            // allowance of the old one: at Plus there is none, so the listener who upgraded
+            // from the skip-limit dialog can skip the very track that stopped them.
+            if (accountState_->tier() >= kPlusTier) {
+                liftSkipLimit(accountState_->currentTrack().get());
+                liftSkipLimit(accountState_->onDeckTrack().get());
+            }
             refreshNowPlaying_ = true;
             refreshSettings_ = true;
             refreshAfterPop();
@@ -438,6 +459,7 @@ void OVAppStateMachine::handleSetExplicitNotification(uint32_t id, OVObject*) {
 // --- sign-out (completion code 2, or at once from a message that offers it) ---
 
 void OVAppStateMachine::signOut() {
+    cancelNextTrackRetry();
     OVPreferencesImpl::instance()->restoreUnattendedValues();
     mediaPlayer_->stop();
     webServices_->stopSession(accountState_->currentStation().get(),

@@ -12,12 +12,15 @@
 #include "net/OVWebServices.h"
 #include "resources/OVCommand.h"
 #include "tests/support/FakeNetworkManager.h"
+#include "tests/support/RecordingBrowser.h"
 #include "tests/support/Sanitizer.h"
 #include "ui/screens/OVNowPlayingViewController.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -38,6 +41,20 @@ std::string narrow(const OVAutoPtr<OVString>& text) {
     return text ? text->utf8() : std::string();
 }
 
+// The desktop's web browser is a handler that writes addresses down, declared in a private
+// XDG home before anything asks GIO for an application: the store's external page takes
+// the real way to it.
+testsupport::RecordingBrowser& browser() {
+    static testsupport::RecordingBrowser recorder([] {
+        const char* root = std::getenv("ORVELLA_DEVICE_ROOT");
+        return (root != nullptr ? std::filesystem::path(root)
+                                : std::filesystem::temp_directory_path() / "orvella-e2e-store") /
+               "desktop-home";
+    }());
+    return recorder;
+}
+const bool kBrowserReady = browser().failure().empty();
+
 // The radio the store flows switch is a stand-in on a private system bus: the tests see
 // every switch, and the machine's own Wi-Fi is never touched.
 const auto* const kStopFakeBus =
@@ -52,6 +69,8 @@ protected:
         }
         ASSERT_TRUE(fake.running()) << fake.failure();
         fake.reset();
+        ASSERT_TRUE(kBrowserReady) << browser().failure();
+        browser().clear();
     }
     void TearDown() override { OVServiceDomains::installPropertyReader(); }
     static FakeNetworkManager& radio() { return FakeNetworkManager::shared(); }
@@ -76,6 +95,8 @@ protected:
     void signInAndOpenSettings(const char* user, const char* password) {
         driver.setCachedCredentials(user, password);
         driver.launch();
+        // The desktop's own handler, not the driver's stand-in.
+        OVAppStateMachine::setBrowserLauncher(nullptr);
         setIdentity(u"", u"");
         ASSERT_TRUE(driver.waitForSignedIn()) << driver.stackText();
         driver.settle();
@@ -167,6 +188,60 @@ TEST_F(E2EStoreTest, BasicListenerUpgradesInTheStoreAndSeesPlusAtOnce) {
     EXPECT_EQ(radio().setRequests(), 0);
 }
 
+TEST_F(E2EStoreTest, TheSkipLimitDialogLeadsToTheStoreAndPlusSkipsOn) {
+    service.configure({{"adInterval", 0}, {"skipLimit", 1}});
+    driver.setCachedCredentials(kBasicUser, kBasicPassword);
+    driver.launch();
+    setIdentity(u"acme", u"");
+    ASSERT_TRUE(driver.waitForSignedIn()) << driver.stackText();
+    driver.settle();
+    ASSERT_TRUE(driver.chooseStation()) << driver.stackText();
+    const std::string arrived = "OVAppStateMachine: handleNewTrackAvailable";
+    // The one skip of the hour, then the dialog.
+    for (int skip = 0; skip < 3 && driver.stack().back() != E2EDriver::kMessage; ++skip) {
+        size_t tracks = driver.logCount(arrived);
+        driver.postCommand(OVCommand::Skip);
+        ASSERT_TRUE(driver.waitUntil([&] {
+            return driver.logCount(arrived) > tracks ||
+                   driver.stack().back() == E2EDriver::kMessage;
+        }));
+    }
+    ASSERT_TRUE(driver.waitForText("Skip Limit Reached")) << driver.describe();
+    ASSERT_TRUE(driver.controller()->upgradeFromSkipLimit());
+    ASSERT_TRUE(driver.tapText("Upgrade"));
+    // The dialog is replaced: the store page lies directly on the now-playing screen.
+    ASSERT_TRUE(driver.waitForStack({E2EDriver::kNowPlaying, E2EDriver::kUpgradeWebView}))
+        << driver.stackText();
+    EXPECT_TRUE(driver.logHas("OVAppStateMachine: handleUICommand (40029)"));
+    EXPECT_FALSE(driver.controller()->upgradeFromSkipLimit());
+    ASSERT_TRUE(driver.waitForWebPage()) << driver.webViewText();
+    driver.settle();
+    size_t before = tokens();
+    ASSERT_TRUE(driver.tapLink("Plus monthly"));
+    ASSERT_TRUE(driver.waitForMessage("Upgrade Complete", "The upgrade was completed successfully.",
+                                      "Back"))
+        << driver.stackText();
+    EXPECT_EQ(driver.stack(), (Stack{E2EDriver::kNowPlaying, E2EDriver::kMessage}));
+    ASSERT_TRUE(driver.waitUntil([&] { return tokens() > before; }));
+    EXPECT_EQ(driver.controller()->accountState()->tier(), 5);
+    ASSERT_TRUE(back()) << driver.describe();
+    ASSERT_TRUE(driver.waitForStack({E2EDriver::kNowPlaying})) << driver.stackText();
+    driver.settle();
+    auto* nowPlaying =
+        dynamic_cast<OVNowPlayingViewController*>(driver.controller()->nowPlayingScreen());
+    ASSERT_NE(nowPlaying, nullptr);
+    EXPECT_FALSE(nowPlaying->upgradeButtonShown());
+    driver.screenshot("store-after-skip-limit-upgrade");
+    // Plus skips without a limit.
+    for (int skip = 0; skip < 2; ++skip) {
+        size_t tracks = driver.logCount(arrived);
+        driver.postCommand(OVCommand::Skip);
+        ASSERT_TRUE(driver.waitUntil([&] { return driver.logCount(arrived) > tracks; }))
+            << driver.stackText();
+        EXPECT_EQ(driver.stackText(), E2EDriver::kNowPlaying);
+    }
+}
+
 TEST_F(E2EStoreTest, PlusListenerReadsTheSubscriptionAndCancels) {
     signInAndOpenSettings(kPlusUser, kPlusPassword);
     EXPECT_TRUE(driver.showsText("PLUS")) << driver.describe();
@@ -210,7 +285,8 @@ TEST_F(E2EStoreTest, WithoutACarrierTheStoreOpensInTheBrowser) {
     const std::string start =
         "http://store.orvella.localhost/store/upgrade.html?user=" + std::string(kBasicUser) +
         "&partner=" + partner;
-    EXPECT_EQ(driver.browserAddresses(), std::vector<std::string>{start + "&wstoken=" + token});
+    ASSERT_TRUE(driver.waitUntil([] { return !browser().addresses().empty(); }));
+    EXPECT_EQ(browser().addresses(), std::vector<std::string>{start + "&wstoken=" + token});
     // The token stays out of the log.
     EXPECT_TRUE(driver.logHas("OVAppStateMachine: Launching upgrade url: <" + start +
                               "&wstoken=<hidden>>"));
@@ -241,9 +317,51 @@ TEST_F(E2EStoreTest, WithoutCachedCredentialsTheUserNameStaysAPlaceholder) {
                                "</subscriptionOffers>"}});
     ASSERT_TRUE(driver.tapText("Try Orvella Radio Plus"));
     ASSERT_TRUE(driver.waitForText("Done")) << driver.describe();
+    ASSERT_TRUE(driver.waitUntil([] { return !browser().addresses().empty(); }));
     EXPECT_EQ(
-        driver.browserAddresses(),
+        browser().addresses(),
         std::vector<std::string>{"http://store.orvella.localhost/buy?u=$username$&u2=$username$"});
+}
+
+TEST_F(E2EStoreTest, MalformedStoreLinksDoNothingAndTheListenerCanLeave) {
+    signInAndOpenSettings(kBasicUser, kBasicPassword);
+    service.setFault(
+        {{"path", "store/api/UpgradeOffers.do"},
+         {"body", "<subscriptionOffers code=\"201\"><embed-browser>&lt;p&gt;Offers&lt;/p&gt;"
+                  "&lt;p&gt;&lt;a href=\"http://ovua/doUpgrade?otaOnly\"&gt;No value&lt;/a&gt;"
+                  "&lt;/p&gt;&lt;p&gt;&lt;a href=\"http://ovua/doUpgrade?sku=1&amp;amp;&amp;amp;x"
+                  "\"&gt;Empty pair&lt;/a&gt;&lt;/p&gt;&lt;p&gt;&lt;a "
+                  "href=\"http://ovua/doRefund?sku=1\"&gt;Unknown command&lt;/a&gt;&lt;/p&gt;"
+                  "&lt;p&gt;&lt;a href=\"http://OVUA/doUpgrade?sku=1\"&gt;Other case&lt;/a&gt;"
+                  "&lt;/p&gt;</embed-browser></subscriptionOffers>"}});
+    openStore("Try Orvella Radio Plus");
+    const size_t requests = driver.requests().size();
+    for (const char* link : {"No value", "Empty pair", "Unknown command", "Other case"}) {
+        SCOPED_TRACE(link);
+        ASSERT_TRUE(driver.tapLink(link)) << driver.webViewText();
+        driver.settle();
+        // Nothing is bought, nothing is sent, the page stays.
+        EXPECT_EQ(driver.stack(), kStoreOnSettings) << driver.stackText();
+        EXPECT_FALSE(driver.logHas("OVAppStateMachine: handleDoUpgrade"));
+        EXPECT_NE(driver.webViewText().find("Offers"), std::string::npos);
+    }
+    EXPECT_EQ(driver.requests().size(), requests) << testing::PrintToString(driver.requests());
+    ASSERT_TRUE(back()) << driver.describe();
+    ASSERT_TRUE(driver.waitForStack(kSettingsStack)) << driver.stackText();
+    EXPECT_TRUE(radio().enabled());
+    EXPECT_FALSE(driver.controller()->wlanSwitchedOff());
+}
+
+TEST_F(E2EStoreTest, ExitWhileTheStoreIsOpenSwitchesTheRadioBackOn) {
+    signInAndOpenSettings(kPlusUser, kPlusPassword);
+    openStore("Subscription Information");
+    ASSERT_FALSE(radio().enabled());
+    ASSERT_TRUE(driver.controller()->wlanSwitchedOff());
+    driver.postCommand(OVCommand::Exit);
+    ASSERT_TRUE(driver.waitForExit()) << driver.stackText();
+    EXPECT_EQ(wifiLog(), (Lines{"Turning wifi off from IDM_SUBSCRIPTION_INFO",
+                                "Turning wifi back on from IDM_EXIT"}));
+    EXPECT_TRUE(radio().enabled());
 }
 
 TEST_F(E2EStoreTest, ARadioAlreadyOffIsLeftAlone) {
@@ -314,7 +432,7 @@ TEST_P(E2EStoreOffersTest, EndsInThePageOrTheMessage) {
         ASSERT_TRUE(back());
     }
     ASSERT_TRUE(driver.waitForStack(kSettingsStack)) << driver.stackText();
-    EXPECT_TRUE(driver.browserAddresses().empty());
+    EXPECT_TRUE(browser().addresses().empty());
     // Whichever way the store ended, the radio is on again (no carrier: it was switched off).
     EXPECT_EQ(wifiLog().size(), 2u);
     EXPECT_TRUE(radio().enabled());
