@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -25,6 +26,14 @@ public:
     bool listen(std::function<void(const std::string&)> onMessage);
 
     std::filesystem::path socketPath() const { return folder_ / "orvella-radio.sock"; }
+
+    // Messages are short: the longest delivered, in bytes.
+    static constexpr size_t kMaxMessage = 255;
+    // How long a connection may take to send its message before it is dropped.
+    static constexpr unsigned kDeadlineMs = 2000;
+    // The message in what a connection sent: up to its first line end, without a carriage
+    // return, cut to kMaxMessage bytes.
+    static std::string messageFrom(std::string_view received);
 
     struct Listener;
 

@@ -290,6 +290,22 @@ TEST_F(ProgramTest, GtkDemoAccountTypedAtTheWindowReachesNowPlaying) {
     EXPECT_EQ(waitFor(pid, 20), 0);
 }
 
+// Anyone who can reach the program's socket may connect and say nothing: the program still
+// hears the next start and still ends on Ctrl+Q while that connection stays open.
+TEST_F(ProgramTest, ASilentConnectionToTheSocketDoesNotHoldUpCtrlQ) {
+    pid_t program = start({ORVELLA_RADIO_PATH}, env("headless"));
+    ASSERT_TRUE(waitForFile(root / "intro.txt", 30)) << "the intro screen never showed";
+    const int silent = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = (root / "device" / "orvella-radio.sock").string();
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(connect(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_TRUE(send("key ctrl+q"));
+    EXPECT_EQ(waitFor(program, 20), 0) << "Ctrl+Q waited for the silent connection";
+    close(silent);
+}
+
 TEST_F(ProgramTest, HeadlessLifeFromIntroToCtrlQ) {
     runLife({}, "headless");
 }
