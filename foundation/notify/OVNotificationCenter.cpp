@@ -131,37 +131,59 @@ bool OVNotificationCenter::postNotification(uint32_t id, OVObject* argument) {
 }
 
 void OVNotificationCenter::dispatchPendingNotifications() {
-    std::lock_guard<std::recursive_mutex> guard(lock_);
-    // From here on a post needs a new wake-up: this pass does not see it.
-    wakePending_ = false;
-    // This pass owns exactly what is queued now. Taking the entries off the queue before
-    // running any handler means a nested dispatch (a handler that runs the loop) finds only
-    // newer entries and cannot run these a second time. The batch keeps the queue's
-    // references until the pass is over.
+    // Handlers run with the lock released: a handler may wait for another thread (a
+    // connection's destructor joins its workers) while that thread posts, and a post needs
+    // the lock. Only the main thread dispatches and registers, so the lists cannot change
+    // under a handler except through what the handler itself does, which the removed-flag
+    // and the fresh indexing below already allow for.
     std::vector<Entry> batch;
-    batch.reserve(queue_.size());
-    while (!queue_.empty()) {
-        batch.push_back(std::move(queue_.front()));
-        queue_.pop_front();
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        // From here on a post needs a new wake-up: this pass does not see it.
+        wakePending_ = false;
+        // This pass owns exactly what is queued now. Taking the entries off the queue
+        // before running any handler means a nested dispatch (a handler that runs the loop)
+        // finds only newer entries and cannot run these a second time. The batch keeps the
+        // queue's references until the pass is over.
+        batch.reserve(queue_.size());
+        while (!queue_.empty()) {
+            batch.push_back(std::move(queue_.front()));
+            queue_.pop_front();
+        }
+        ++dispatchDepth_;
     }
 
-    ++dispatchDepth_;
     for (const Entry& entry : batch) {
         OVAutoPtr<OVObject> argument = entry.argument;
         // The count is read once: registrations added by a handler wait for the next post.
         // The list is indexed afresh each time because a handler may add to it.
-        const size_t count = observers_[entry.id].size();
-        for (size_t i = 0; i < count && i < observers_[entry.id].size(); ++i) {
-            const Registration r = observers_[entry.id][i];
+        size_t count = 0;
+        {
+            std::lock_guard<std::recursive_mutex> guard(lock_);
+            count = observers_[entry.id].size();
+        }
+        for (size_t i = 0; i < count; ++i) {
+            Registration r{};
+            {
+                std::lock_guard<std::recursive_mutex> guard(lock_);
+                if (i >= observers_[entry.id].size()) {
+                    break;
+                }
+                r = observers_[entry.id][i];
+            }
             if (!r.removed) {
                 (r.observer->*r.handler)(entry.id, argument.get());
             }
         }
     }
-    --dispatchDepth_;
-    if (dispatchDepth_ == 0 && needsCompaction_) {
-        compactLocked();
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        --dispatchDepth_;
+        if (dispatchDepth_ == 0 && needsCompaction_) {
+            compactLocked();
+        }
     }
+    // The last references to the arguments go here, outside the lock as well.
     batch.clear();
 }
 

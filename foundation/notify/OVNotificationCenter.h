@@ -50,7 +50,8 @@ public:
     bool postNotification(uint32_t id, OVObject* argument = nullptr);
 
     // Runs the handlers of every notification queued when the pass begins, oldest first,
-    // holding the centre's lock throughout. Called on the main thread for every wake-up.
+    // without holding the centre's lock while a handler runs (other threads may post
+    // meanwhile). Called on the main thread for every wake-up.
     void dispatchPendingNotifications();
 
     // What a post does to wake the main thread: wake runs once for every post, as a window

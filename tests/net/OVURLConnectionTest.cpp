@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -471,6 +474,60 @@ TEST_F(OVURLConnectionTest, DestroyingTheConnectionEndsBusyWorkers) {
     // The record was meant for the destroyed connection: nobody delivers it.
     EXPECT_TRUE(recorder_.outcomes.empty());
     connection_ = std::make_unique<OVURLConnection>();
+}
+
+// A handler that destroys a connection while that connection's worker is handing over its
+// outcome: the handler runs with nothing held, so the worker's post goes through and the
+// destructor's join returns.
+class ConnectionDestroyer : public OVURLConnectionDelegate {
+public:
+    ConnectionDestroyer(Gate& gate, std::unique_ptr<OVURLConnection>& victim)
+        : gate_(gate), victim_(victim) {}
+    void onBody(std::string_view, uint32_t, OVObject*) {
+        gate_.release(1);
+        // Long enough for the victim's worker to finish its exchange and start posting.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        victim_.reset();
+        destroyed = true;
+    }
+    void onError(uint32_t, OVObject*) {}
+    bool destroyed = false;
+
+private:
+    Gate& gate_;
+    std::unique_ptr<OVURLConnection>& victim_;
+};
+
+TEST_F(OVURLConnectionTest, AHandlerMayDestroyAConnectionWhoseWorkerIsPosting) {
+    // A hang here is the failure: a watchdog ends the program instead of waiting for ctest.
+    std::atomic<bool> finished{false};
+    std::thread watchdog([&finished] {
+        for (int i = 0; i < 300 && !finished.load(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (!finished.load()) {
+            std::fprintf(stderr, "deadlock: the connection's worker never finished posting\n");
+            std::_Exit(1);
+        }
+    });
+    auto victim = std::make_unique<OVURLConnection>();
+    ConnectionDestroyer destroyer(gate_, victim);
+    auto held = s("http://www.orvella.localhost/hold/1");
+    ASSERT_TRUE(victim->getTextBodyForURL(held.get(), nullptr, nullptr, &recorder_, CB(onBody),
+                                          CB(onError)));
+    ASSERT_TRUE(platform::MainLoop::runUntil([this] { return gate_.arrived() == 1; }, kWaitMs));
+    auto hello = s("http://www.orvella.localhost/hello");
+    ASSERT_TRUE(
+        connection_->getTextBodyForURL(hello.get(), nullptr, nullptr, &destroyer,
+                                       OVURLConnection::callback(&ConnectionDestroyer::onBody),
+                                       OVURLConnection::callback(&ConnectionDestroyer::onError)));
+    EXPECT_TRUE(platform::MainLoop::runUntil([&] { return destroyer.destroyed; }, kWaitMs));
+    platform::MainLoop::drain();
+    finished = true;
+    watchdog.join();
+    EXPECT_FALSE(victim);
+    // The destroyed connection's outcome is delivered to nobody.
+    EXPECT_TRUE(recorder_.outcomes.empty());
 }
 
 class OVURLConnectionHttpsTest : public ::testing::Test {

@@ -237,35 +237,34 @@ TEST_F(OVNotificationCenterTest, ANestedDispatchDoesNotRunAnEntryTwice) {
     EXPECT_EQ(who(), (std::vector<std::string>{"a:39", "a:47"}));
 }
 
-TEST_F(OVNotificationCenterTest, AWorkerPostWaitsForTheRunningPass) {
+// A handler runs with nothing held: a worker posting meanwhile is not held up (a handler may
+// be waiting for that very worker), and its entry waits for the next pass.
+TEST_F(OVNotificationCenterTest, AWorkerPostsWhileAHandlerRunsAndWaitsForTheNextPass) {
     Recorder a("a", &calls);
-    std::atomic<bool> workerStarted{false};
     std::atomic<bool> workerPosted{false};
-    bool postedWhileHandlerRan = true;
+    bool postedWhileHandlerRan = false;
     std::thread worker;
     a.action = [&](uint32_t id, OVObject*) {
         if (id != UICommand) {
             return;
         }
         worker = std::thread([&] {
-            workerStarted = true;
             center.postNotification(ConnectionComplete);
             workerPosted = true;
         });
-        while (!workerStarted) {
-            std::this_thread::yield();
-        }
-        // Give the worker every chance to get through if it could.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // The handler waits for the worker, as a connection's destructor joins its workers.
+        worker.join();
         postedWhileHandlerRan = workerPosted.load();
     };
     center.addObserver(UICommand, &a, &Recorder::handle);
+    center.addObserver(ConnectionComplete, &a, &Recorder::handle);
     center.postNotification(UICommand);
     center.dispatchPendingNotifications();
-    worker.join();
-    EXPECT_FALSE(postedWhileHandlerRan);
-    EXPECT_TRUE(workerPosted);
+    EXPECT_TRUE(postedWhileHandlerRan);
     EXPECT_EQ(center.pendingCount(), 1u);
+    EXPECT_EQ(who(), (std::vector<std::string>{"a:39"}));
+    center.dispatchPendingNotifications();
+    EXPECT_EQ(who(), (std::vector<std::string>{"a:39", "a:1"}));
 }
 
 TEST_F(OVNotificationCenterTest, SurplusWakeUpsFindNothingToDo) {
