@@ -1,5 +1,7 @@
 #include "platform/http/HttpShare.h"
 
+#include "platform/fs/DeviceRoot.h"
+
 #include <curl/curl.h>
 
 #include <cstdlib>
@@ -119,6 +121,51 @@ std::shared_ptr<const std::string> HttpShare::caBundle(CURL* handle) {
     caSize_ = size;
     caBundle_ = std::make_shared<const std::string>(std::move(bundle));
     return caBundle_;
+}
+
+std::string HttpShare::caBundleFile() {
+    std::shared_ptr<const std::string> bundle;
+    {
+        // A handle only to learn where libcurl's default bundle is.
+        std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> probe(curl_easy_init(),
+                                                                  &curl_easy_cleanup);
+        if (!probe) {
+            return {};
+        }
+        bundle = caBundle(probe.get());
+    }
+    if (!bundle) {
+        return {};
+    }
+    std::lock_guard<std::mutex> guard(caMutex_);
+    if (bundle == caFileWritten_) {
+        return caFilePath_;
+    }
+    if (!DeviceRoot::ensure()) {
+        return {};
+    }
+    std::error_code ec;
+    const std::filesystem::path folder = DeviceRoot::path() / "Temp";
+    std::filesystem::create_directories(folder, ec);
+    const std::filesystem::path path = folder / "trusted-certificates.pem";
+    const std::filesystem::path partial = folder / "trusted-certificates.pem.part";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out.write(bundle->data(), static_cast<std::streamsize>(bundle->size()));
+        if (!out) {
+            return {};
+        }
+    }
+    std::filesystem::permissions(
+        partial, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+        std::filesystem::perm_options::replace, ec);
+    std::filesystem::rename(partial, path, ec);
+    if (ec) {
+        return {};
+    }
+    caFileWritten_ = bundle;
+    caFilePath_ = path.string();
+    return caFilePath_;
 }
 
 } // namespace platform

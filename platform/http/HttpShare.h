@@ -36,6 +36,12 @@ public:
     // be read), in which case the system's trust store applies unchanged.
     std::shared_ptr<const std::string> caBundle(CURL* handle);
 
+    // The same bundle as a file, for libraries that take a path (the media player's HTTPS
+    // source). Empty when no extra bundle is configured or the file cannot be written. It
+    // lives in the device root's Temp folder, readable by its owner alone, and is written
+    // again when the bundle changes.
+    std::string caBundleFile();
+
 private:
     static void lock(CURL* handle, int data, int access, void* user);
     static void unlock(CURL* handle, int data, void* user);
@@ -49,6 +55,8 @@ private:
     std::filesystem::file_time_type caTime_{};
     uintmax_t caSize_ = 0;
     std::shared_ptr<const std::string> caBundle_;
+    std::shared_ptr<const std::string> caFileWritten_;
+    std::string caFilePath_;
 };
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/media/AudioPlayer.h"
 
+#include "platform/http/HttpShare.h"
 #include "platform/media/GStreamerRuntime.h"
 
 #include <gst/gst.h>
@@ -19,6 +20,18 @@ constexpr guint kPlayFlagSoftVolume = 1u << 4;
 const char* sinkDescription() {
     const char* env = std::getenv("ORVELLA_AUDIO_SINK");
     return env != nullptr && *env != '\0' ? env : "autoaudiosink";
+}
+
+// An HTTPS stream is trusted as the client's own requests are: the system's authorities
+// plus those of ORVELLA_CA_FILE (the local service's). Sources without TLS are left alone.
+void trustExtraAuthorities(GstElement*, GstElement* source, gpointer) {
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(source), "ssl-ca-file") == nullptr) {
+        return;
+    }
+    const std::string bundle = HttpShare::instance()->caBundleFile();
+    if (!bundle.empty()) {
+        g_object_set(source, "ssl-ca-file", bundle.c_str(), nullptr);
+    }
 }
 
 // Error codes in the style of the platform's media errors: a failure severity, one
@@ -323,6 +336,7 @@ std::unique_ptr<AudioPlayer> AudioPlayer::create(std::string* error) {
     }
     g_object_set(playbin, "audio-sink", sink, "flags", kPlayFlagAudio | kPlayFlagSoftVolume,
                  nullptr);
+    g_signal_connect(playbin, "source-setup", G_CALLBACK(&trustExtraAuthorities), nullptr);
 
     auto impl = std::make_unique<Impl>();
     impl->playbin = playbin;

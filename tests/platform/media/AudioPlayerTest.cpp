@@ -1,5 +1,7 @@
 #include "platform/media/AudioPlayer.h"
 #include "platform/loop/MainLoop.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/TestCertificates.h"
 #include "tests/support/audio/TestAudio.h"
 #include "tests/support/audio/TestStreamServer.h"
 
@@ -7,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -196,6 +199,38 @@ TEST_F(AudioPlayerTest, AStreamThatBreaksOffEndsTheMedia) {
     pump(300);
     EXPECT_EQ(recorder_.count(AudioPlayer::MediaEnded), 1u);
     EXPECT_FALSE(recorder_.mediaErrors.empty());
+}
+
+// An HTTPS stream signed by the authority of ORVELLA_CA_FILE plays, as the client's own
+// requests to the same service succeed; without that file the same stream is refused.
+TEST_F(AudioPlayerTest, AnHttpsStreamIsTrustedThroughTheExtraAuthorities) {
+    const char* root = std::getenv("ORVELLA_DEVICE_ROOT");
+    const std::filesystem::path folder =
+        (root != nullptr ? std::filesystem::path(root) : std::filesystem::temp_directory_path()) /
+        "https-stream-certificates";
+    TestCertificates certificates;
+    ASSERT_TRUE(TestCertificates::create(folder, {}, certificates));
+    LoopbackServer https(certificates.certificateFile, certificates.keyFile);
+    https.server().Get("/track.ogg", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(*audio_, "audio/ogg");
+    });
+    ASSERT_TRUE(https.start());
+    const std::string url = "https://127.0.0.1:" + std::to_string(https.port()) + "/track.ogg";
+
+    ::unsetenv("ORVELLA_CA_FILE");
+    ASSERT_TRUE(start(url));
+    ASSERT_TRUE(waitForState(AudioPlayer::MediaEnded));
+    EXPECT_EQ(recorder_.count(AudioPlayer::Playing), 0u);
+    EXPECT_FALSE(recorder_.mediaErrors.empty());
+
+    ::setenv("ORVELLA_CA_FILE", certificates.caFile.c_str(), 1);
+    recorder_.states.clear();
+    recorder_.mediaErrors.clear();
+    ASSERT_TRUE(start(url));
+    ASSERT_TRUE(waitForState(AudioPlayer::Playing)) << recorder_.last();
+    ASSERT_TRUE(waitForState(AudioPlayer::MediaEnded));
+    EXPECT_TRUE(recorder_.mediaErrors.empty());
+    ::unsetenv("ORVELLA_CA_FILE");
 }
 
 TEST(AudioPlayerCreateTest, AnUnusableSinkFailsCreation) {
