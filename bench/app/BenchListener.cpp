@@ -32,14 +32,6 @@ BenchListener::BenchListener(int trackSeconds)
     driver_.settle();
 }
 
-BenchListener::~BenchListener() {
-    OVAutoPtr<OVAccountState> state = OVAccountState::sharedState();
-    state->setCurrentStation(nullptr);
-    state->setCurrentTrack(nullptr);
-    state->setOnDeckTrack(nullptr);
-    state->setStationListing(nullptr);
-}
-
 OVAccountState* BenchListener::account() {
     return driver_.controller()->accountState();
 }

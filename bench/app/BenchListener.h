@@ -13,9 +13,6 @@
 class BenchListener {
 public:
     explicit BenchListener(int trackSeconds);
-    // The account state belongs to the process and outlives the client: the next listener
-    // starts signed out, as a new start of the program does.
-    ~BenchListener();
     BenchListener(const BenchListener&) = delete;
     BenchListener& operator=(const BenchListener&) = delete;
 

@@ -9,6 +9,7 @@
 #include "foundation/OVPreferencesImpl.h"
 #include "foundation/notify/OVNotificationCenter.h"
 #include "foundation/notify/OVNotificationId.h"
+#include "model/OVAccountState.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/html/HtmlView.h"
 #include "platform/loop/MainLoop.h"
@@ -77,6 +78,14 @@ void E2EDriver::setCachedCredentials(const std::string& userName, const std::str
 }
 
 void E2EDriver::launch() {
+    // The account state belongs to the process and outlives a program run: a launch in a
+    // process that ran the program before starts signed out, as a new process would.
+    OVAutoPtr<OVAccountState> account = OVAccountState::sharedState();
+    account->setCurrentStation(nullptr);
+    account->setCurrentTrack(nullptr);
+    account->setOnDeckTrack(nullptr);
+    account->setStationListing(nullptr);
+    account->setTier(0);
     // Each test starts from its own cache: the device root is shared by a program's tests.
     OVPreferencesImpl* preferences = OVPreferencesImpl::instance();
     preferences->clearCredentials();

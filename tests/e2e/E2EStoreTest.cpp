@@ -536,12 +536,6 @@ class E2EStorePurchaseTest : public E2EStoreTest,
                              public ::testing::WithParamInterface<PurchaseCase> {};
 
 TEST_P(E2EStorePurchaseTest, EndsAsTheStoreAnswered) {
-    if (testsupport::kUnderAddressSanitizer) {
-        // In the sanitizer build the purchase's HTTPS post from these cases ends in a send
-        // error after about 14 s while the regular build answers in milliseconds; until that
-        // is understood the cases run in the regular build only.
-        GTEST_SKIP() << "not run under AddressSanitizer (see the comment)";
-    }
     const PurchaseCase& c = GetParam();
     signInAndOpenSettings(c.user, c.password);
     setIdentity(u"acme", u"");
