@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The README's test command: installs what the project needs, builds, and runs every test.
-#   1. a regular build (gcc) and all of its tests;
+#   1. a regular build (gcc) and all of its tests, each run up to three times;
 #   2. a build with AddressSanitizer + UndefinedBehaviorSanitizer (clang) and all of its
 #      tests, plus a short run of every fuzz target over its seed corpus.
 # Set ORVELLA_QUICK=1 to run only the first step while developing.
@@ -13,7 +13,9 @@ status=0
 
 echo "== regular build"
 CC=gcc CXX=g++ "$top/scripts/build.sh" "$top/build"
-(cd "$top/build" && ctest --output-on-failure -j "$jobs") || status=1
+# Three times over, side by side: a test that depends on its neighbours or on luck shows.
+# Each test has its own device root, so tests running at the same time cannot collide.
+(cd "$top/build" && ctest --output-on-failure -j "$jobs" --repeat until-fail:3) || status=1
 
 if [ "${ORVELLA_QUICK:-0}" != "1" ]; then
   echo "== sanitizer build"

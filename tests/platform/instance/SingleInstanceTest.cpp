@@ -23,10 +23,11 @@ constexpr int kWaitMs = 10000;
 class SingleInstanceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* root = std::getenv("ORVELLA_DEVICE_ROOT");
-        folder = (root != nullptr ? std::filesystem::path(root)
-                                  : std::filesystem::temp_directory_path()) /
-                 ("instance-" + std::to_string(::getpid()));
+        // A short folder of its own: a socket's path must stay within about 100 bytes,
+        // which a device root deep in a build tree may not.
+        char name[] = "/tmp/orvella-instance-XXXXXX";
+        ASSERT_NE(::mkdtemp(name), nullptr);
+        folder = name;
         std::filesystem::create_directories(folder);
         instance = std::make_unique<platform::SingleInstance>(folder);
         ASSERT_TRUE(instance->acquire());
