@@ -1,6 +1,7 @@
 // The program's entry point: start-up banner, platform check, single instance, the main
 // window and the message loop.
 #include "app/OVApplication.h"
+#include "app/OVDesktopAdapter.h"
 #include "app/OVMainWindow.h"
 #include "foundation/OVDeviceIdentity.h"
 #include "foundation/OVLogManager.h"
@@ -119,6 +120,11 @@ int main() {
             gtk->setCloseHandler(
                 [&mainWindow] { mainWindow.command(OVMainWindow::kExitCommand, 0, nullptr); });
             gtk->show();
+            // Media controls bring the window forward; notifications wait while it is
+            // the window the listener is using.
+            platform::GtkHost* window = gtk.get();
+            application.desktopAdapter().setRaiseHandler([window] { window->raise(); });
+            application.desktopAdapter().setFocusQuery([window] { return window->isActive(); });
         }
         application.launch();
         std::string snapshot = envOr("ORVELLA_SNAPSHOT", "");

@@ -190,6 +190,10 @@ void GtkHost::raise() {
     gtk_window_present(GTK_WINDOW(widgets_->window));
 }
 
+bool GtkHost::isActive() const {
+    return gtk_window_is_active(GTK_WINDOW(widgets_->window)) != FALSE;
+}
+
 bool GtkHost::handleKey(unsigned keyval, unsigned gdkState) {
     int keyValue = keyFromGdk(keyval);
     if (keyValue == KeyNone) {

@@ -22,6 +22,8 @@ public:
     void show();
     // Brings the window to the front (a second start of the program asks for this).
     void raise();
+    // Whether the window is the active one of the desktop (has the keyboard).
+    bool isActive() const;
     // What closing the window does (the program sends its exit command).
     void setCloseHandler(std::function<void()> handler) { closeHandler_ = std::move(handler); }
 
