@@ -110,14 +110,18 @@ void onCommit(GtkIMContext*, const char* text, gpointer data) {
 GtkHost::GtkHost(Desktop& desktop) : desktop_(desktop), widgets_(std::make_unique<Widgets>()) {}
 
 std::unique_ptr<GtkHost> GtkHost::create(Desktop& desktop, const std::string& title) {
+    // Before GTK starts: the display connection takes the name from here.
+    g_set_prgname(kApplicationId);
     if (!gtk_init_check()) {
         return nullptr;
     }
+    gtk_window_set_default_icon_name(kIconName);
     std::unique_ptr<GtkHost> host(new GtkHost(desktop));
     Widgets& w = *host->widgets_;
     w.window = gtk_window_new();
     g_object_ref_sink(w.window);
     gtk_window_set_title(GTK_WINDOW(w.window), title.c_str());
+    gtk_window_set_icon_name(GTK_WINDOW(w.window), kIconName);
     Size size = desktop.size();
     gtk_window_set_default_size(GTK_WINDOW(w.window), size.width, size.height);
     gtk_window_set_resizable(GTK_WINDOW(w.window), FALSE);

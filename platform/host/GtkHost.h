@@ -13,6 +13,13 @@ namespace platform {
 // GLib default context, so the main loop needs nothing extra.
 class GtkHost {
 public:
+    // What the desktop knows the window by: the program name GTK gives the window (its X11
+    // class instance and its Wayland application id) and the themed icon, both the name of
+    // the installed desktop entry (orvella-radio.desktop), so that docks and task switchers
+    // put the window under the launcher's icon.
+    static constexpr const char* kApplicationId = "orvella-radio";
+    static constexpr const char* kIconName = "orvella-radio";
+
     // Null when there is no display to open.
     static std::unique_ptr<GtkHost> create(Desktop& desktop, const std::string& title);
     ~GtkHost();
