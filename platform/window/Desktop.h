@@ -63,6 +63,9 @@ public:
     bool dirty() const { return dirty_; }
     // Composites every visible window into the desktop picture and returns it.
     const Canvas& render();
+    // The same drawn with pixels device pixels for the desktop's size (a window larger
+    // than the desktop, or a HiDPI one): sharp at that size rather than stretched later.
+    const Canvas& render(Size pixels);
     void setDirtyHandler(std::function<void()> handler) { dirtyHandler_ = std::move(handler); }
 
     // What is on screen, top-level first, in tree order.
