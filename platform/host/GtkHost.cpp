@@ -91,28 +91,8 @@ ScreenFit fitOf(GtkWidget* area, Desktop& desktop) {
 }
 
 void drawArea(GtkDrawingArea* widget, cairo_t* cr, int width, int height, gpointer data) {
-    auto* desktop = static_cast<Desktop*>(data);
-    const ScreenFit fit(desktop->size(), width, height,
-                        gtk_widget_get_scale_factor(GTK_WIDGET(widget)));
-    // The bars around the screen are the artwork's black.
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_paint(cr);
-    const Canvas& picture = desktop->render(fit.devicePixels());
-    if (picture.surface() == nullptr) {
-        return;
-    }
-    // In device pixels from here: the screen was drawn at exactly its size in the window,
-    // so it is copied one pixel for one from a whole-pixel position, never resampled.
-    cairo_save(cr);
-    cairo_scale(cr, 1.0 / fit.scale(), 1.0 / fit.scale());
-    cairo_translate(cr, fit.deviceOffset().x, fit.deviceOffset().y);
-    // The surface counts its size in desktop units; one unit is zoom device pixels.
-    cairo_scale(cr, fit.zoomX(), fit.zoomY());
-    cairo_set_source_surface(cr, picture.surface(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    cairo_rectangle(cr, 0, 0, desktop->size().width, desktop->size().height);
-    cairo_fill(cr);
-    cairo_restore(cr);
+    GtkHost::paintScreen(*static_cast<Desktop*>(data), cr, width, height,
+                         gtk_widget_get_scale_factor(GTK_WIDGET(widget)));
 }
 
 void onPressed(GtkGestureClick*, int, double x, double y, gpointer data) {
@@ -248,6 +228,28 @@ void GtkHost::show() {
 
 void GtkHost::raise() {
     gtk_window_present(GTK_WINDOW(widgets_->window));
+}
+
+void GtkHost::paintScreen(Desktop& desktop, cairo_t* cr, int width, int height, double scale) {
+    const ScreenFit fit(desktop.size(), width, height, scale);
+    // The bars around the screen are the artwork's black.
+    cairo_save(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    const Canvas& picture = desktop.render(fit.devicePixels());
+    if (picture.surface() != nullptr) {
+        // In device pixels from here: the screen was drawn at exactly its size in the
+        // window, so it is copied one pixel for one from a whole-pixel position.
+        cairo_scale(cr, 1.0 / fit.scale(), 1.0 / fit.scale());
+        cairo_translate(cr, fit.deviceOffset().x, fit.deviceOffset().y);
+        // The canvas counts its size in desktop units; one unit is zoom device pixels.
+        cairo_scale(cr, fit.zoomX(), fit.zoomY());
+        cairo_set_source_surface(cr, picture.surface(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_rectangle(cr, 0, 0, desktop.size().width, desktop.size().height);
+        cairo_fill(cr);
+    }
+    cairo_restore(cr);
 }
 
 bool GtkHost::isActive() const {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+typedef struct _cairo cairo_t;
+
 namespace platform {
 
 // The desktop shown in one GTK 4 window. Pointer, keys and input-method text from the
@@ -42,6 +44,10 @@ public:
     // Text as the window's input method delivers it (typing, pasting, composing): it goes
     // through the same commit handler as text typed on a keyboard.
     void handleText(const std::string& utf8);
+
+    // Draws the desktop into a window's drawing context: width x height logical pixels at
+    // the window's device scale, the screen fitted as ScreenFit says and the rest black.
+    static void paintScreen(Desktop& desktop, cairo_t* cr, int width, int height, double scale);
 
 private:
     explicit GtkHost(Desktop& desktop);
