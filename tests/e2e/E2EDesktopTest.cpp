@@ -22,9 +22,12 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -212,7 +215,25 @@ TEST_F(E2EDesktopTest, TheDesktopSeesThePlayingTrackAndControlsPlayback) {
     ASSERT_TRUE(driver.waitForLog("OVAppStateMachine: handleUICommand (40015)"));
     ASSERT_TRUE(driver.waitUntil([&] { return status() == "'Playing'"; })) << status();
 
-    // Next skips to a new track, which the desktop then shows.
+    // Next skips to a new track, which the desktop then shows, and is told about.
+    std::vector<std::string> changedTitles;
+    const guint subscription = g_dbus_connection_signal_subscribe(
+        bus->client(), nullptr, "org.freedesktop.DBus.Properties", "PropertiesChanged",
+        MediaPlayerBus::kObjectPath, kPlayer, G_DBUS_SIGNAL_FLAGS_NONE,
+        [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+           GVariant* parameters, gpointer data) {
+            GVariant* changed = g_variant_get_child_value(parameters, 1);
+            GVariant* map = g_variant_lookup_value(changed, "Metadata", G_VARIANT_TYPE("a{sv}"));
+            const gchar* title = nullptr;
+            if (map != nullptr && g_variant_lookup(map, "xesam:title", "&s", &title)) {
+                static_cast<std::vector<std::string>*>(data)->push_back(title);
+            }
+            if (map != nullptr) {
+                g_variant_unref(map);
+            }
+            g_variant_unref(changed);
+        },
+        &changedTitles, nullptr);
     size_t tracks = newTracks();
     ASSERT_TRUE(call("Next"));
     ASSERT_TRUE(driver.waitForLog("OVAppStateMachine: handleUICommand (40016)"));
@@ -220,6 +241,11 @@ TEST_F(E2EDesktopTest, TheDesktopSeesThePlayingTrackAndControlsPlayback) {
     OVAutoPtr<OVTrack> second = account()->currentTrack();
     ASSERT_NE(second.get(), first.get());
     ASSERT_TRUE(driver.waitUntil([&] { return showsTrack(second); })) << printed("Metadata");
+    EXPECT_TRUE(driver.waitUntil([&] {
+        return std::find(changedTitles.begin(), changedTitles.end(), narrow(second->title())) !=
+               changedTitles.end();
+    }));
+    g_dbus_connection_signal_unsubscribe(bus->client(), subscription);
 }
 
 TEST_F(E2EDesktopTest, TrackChangesAreNotifiedOnlyWhileTheWindowIsNotInFront) {
