@@ -48,6 +48,9 @@ OVApplication::OVApplication(platform::Desktop& desktop, Host host) : desktop_(d
     OVWebView::setDefaultFetcher(OVMake<OVWebViewURLFetcher>().get());
     if (host == Host::Gtk) {
         platform::MessageBox::setForm(platform::MessageBox::Gtk);
+    } else if (host == Host::Console) {
+        // The console host draws the box over the screen and waits for Return.
+        platform::MessageBox::setForm(platform::MessageBox::Console);
     } else {
         // Without a display the box is answered at once; the log shows what it said.
         platform::MessageBox::setForm(platform::MessageBox::Headless);

@@ -16,7 +16,7 @@ class OVMainWindow;
 // shows the intro screen) and the launch that starts the controller.
 class OVApplication {
 public:
-    enum class Host { Headless, Gtk };
+    enum class Host { Headless, Gtk, Console };
 
     OVApplication(platform::Desktop& desktop, Host host);
     ~OVApplication();

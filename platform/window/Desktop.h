@@ -67,6 +67,9 @@ public:
     // than the desktop, or a HiDPI one): sharp at that size rather than stretched later.
     const Canvas& render(Size pixels);
     void setDirtyHandler(std::function<void()> handler) { dirtyHandler_ = std::move(handler); }
+    // For a host that shows the tree without rendering it (as text): what is on screen has
+    // been shown, so the next change calls the dirty handler again.
+    void markShown() { dirty_ = false; }
 
     // What is on screen, top-level first, in tree order.
     std::vector<ControlInfo> describe() const;
