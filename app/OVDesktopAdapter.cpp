@@ -26,15 +26,9 @@ using Bus = platform::MediaPlayerBus;
 // Everything that changes what the desktop shows: the track, the player's state, the
 // cover, a rating or skip (whether the track can still be skipped), and the tick (the
 // length becomes known while playing).
-struct Watched {
-    uint32_t id;
-    uint32_t count;
-};
-constexpr Watched kWatched[] = {{N::AlbumArtSuccess, 1},
-                                {N::UICommand, 1},
-                                {N::MediaPlayerStateChange, 1},
-                                {N::NewTrackAvailable, 1},
-                                {N::TrackRatingChanged, 2}};
+constexpr uint32_t kWatched[] = {N::AlbumArtSuccess,        N::UICommand,
+                                 N::MediaPlayerStateChange, N::NewTrackAvailable,
+                                 N::TrackRatingChanged,     N::PlaybackTick};
 
 // Player states by number.
 constexpr int32_t kStopped = 1;
@@ -121,9 +115,8 @@ void OVDesktopAdapter::start() {
     notifier_ = std::make_unique<platform::DesktopNotifier>(*bus_);
     covers_ = std::make_unique<platform::CoverFile>(platform::DeviceRoot::resolve("Temp/Covers"));
     OVNotificationCenter* centre = OVNotificationCenter::defaultCenter();
-    for (const Watched& w : kWatched) {
-        observing_ = centre->addObserver(w.id, this, &OVDesktopAdapter::handleDesktopNotification,
-                                         w.count) ||
+    for (uint32_t id : kWatched) {
+        observing_ = centre->addObserver(id, this, &OVDesktopAdapter::handleDesktopNotification) ||
                      observing_;
     }
     refresh();
@@ -132,9 +125,8 @@ void OVDesktopAdapter::start() {
 void OVDesktopAdapter::stop() {
     if (observing_) {
         OVNotificationCenter* centre = OVNotificationCenter::defaultCenter();
-        for (const Watched& w : kWatched) {
-            (void)centre->removeObserver(w.id, this, &OVDesktopAdapter::handleDesktopNotification,
-                                         w.count);
+        for (uint32_t id : kWatched) {
+            (void)centre->removeObserver(id, this, &OVDesktopAdapter::handleDesktopNotification);
         }
         observing_ = false;
     }

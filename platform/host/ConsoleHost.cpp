@@ -140,6 +140,11 @@ std::unique_ptr<ConsoleHost> ConsoleHost::create(Desktop& desktop, const std::st
             return G_SOURCE_CONTINUE;
         },
         self);
+    // A key can lead straight to a message box, whose own loop then waits for the key that
+    // answers it: the input source must be able to run again inside its own dispatch.
+    if (GSource* input = g_main_context_find_source_by_id(nullptr, host->inputWatch_)) {
+        g_source_set_can_recurse(input, TRUE);
+    }
     host->resizeWatch_ = g_unix_signal_add(
         SIGWINCH,
         [](gpointer data) -> gboolean {
