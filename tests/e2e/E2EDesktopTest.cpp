@@ -82,6 +82,10 @@ protected:
         ASSERT_TRUE(driver.waitUntil([&] { return newTracks() > tracks; }));
     }
 
+    // The private bus (for the tests that have one) outlives the program: the program
+    // leaves it when the driver ends.
+    std::unique_ptr<testsupport::PrivateSessionBus> bus;
+    std::unique_ptr<testsupport::FakeNotificationServer> notifications;
     testsupport::ServiceProcess service{longTracks()};
     E2EDriver driver{service};
 };
@@ -90,6 +94,7 @@ protected:
 class E2EDesktopTest : public E2EDesktopFixture {
 protected:
     void SetUp() override {
+        bus = std::make_unique<testsupport::PrivateSessionBus>();
         if (!bus->installed()) {
             GTEST_SKIP() << bus->failure();
         }
@@ -161,10 +166,6 @@ protected:
     const testsupport::FakeNotificationServer::Call* lastNotification() const {
         return notifications->calls().empty() ? nullptr : &notifications->calls().back();
     }
-
-    std::unique_ptr<testsupport::PrivateSessionBus> bus =
-        std::make_unique<testsupport::PrivateSessionBus>();
-    std::unique_ptr<testsupport::FakeNotificationServer> notifications;
 };
 
 TEST_F(E2EDesktopTest, TheDesktopSeesThePlayingTrackAndControlsPlayback) {
@@ -249,9 +250,10 @@ TEST_F(E2EDesktopTest, TheDesktopSeesThePlayingTrackAndControlsPlayback) {
 }
 
 TEST_F(E2EDesktopTest, TrackChangesAreNotifiedOnlyWhileTheWindowIsNotInFront) {
-    bool focused = false;
+    // Shared with the program, which may ask after the test body has ended.
+    auto focused = std::make_shared<bool>(false);
     signIn();
-    driver.application().desktopAdapter().setFocusQuery([&] { return focused; });
+    driver.application().desktopAdapter().setFocusQuery([focused] { return *focused; });
     chooseStation();
     OVAutoPtr<OVTrack> first = account()->currentTrack();
     ASSERT_TRUE(first);
@@ -276,7 +278,7 @@ TEST_F(E2EDesktopTest, TrackChangesAreNotifiedOnlyWhileTheWindowIsNotInFront) {
     }
 
     // In front: the next track passes without a bubble.
-    focused = true;
+    *focused = true;
     size_t before = calls.size();
     size_t tracks = newTracks();
     driver.postCommand(OVCommand::Skip);
@@ -286,7 +288,7 @@ TEST_F(E2EDesktopTest, TrackChangesAreNotifiedOnlyWhileTheWindowIsNotInFront) {
 
     // Behind again: the following track replaces the first bubble. Calls arrive in the
     // order they were made, so one made for the track passed in front would come first.
-    focused = false;
+    *focused = false;
     tracks = newTracks();
     driver.postCommand(OVCommand::Skip);
     ASSERT_TRUE(driver.waitUntil([&] { return newTracks() > tracks; }));
@@ -297,14 +299,14 @@ TEST_F(E2EDesktopTest, TrackChangesAreNotifiedOnlyWhileTheWindowIsNotInFront) {
 }
 
 TEST_F(E2EDesktopTest, RaiseAndQuitFromTheDesktop) {
-    int raised = 0;
+    auto raised = std::make_shared<int>(0);
     signIn();
-    driver.application().desktopAdapter().setRaiseHandler([&] { ++raised; });
+    driver.application().desktopAdapter().setRaiseHandler([raised] { ++*raised; });
     GVariant* r = bus->call(MediaPlayerBus::kBusName, MediaPlayerBus::kObjectPath,
                             "org.mpris.MediaPlayer2", "Raise", nullptr);
     ASSERT_NE(r, nullptr) << bus->error();
     g_variant_unref(r);
-    EXPECT_EQ(raised, 1);
+    EXPECT_EQ(*raised, 1);
     r = bus->call(MediaPlayerBus::kBusName, MediaPlayerBus::kObjectPath, "org.mpris.MediaPlayer2",
                   "Quit", nullptr);
     ASSERT_NE(r, nullptr) << bus->error();
