@@ -2,10 +2,20 @@
 #define NCURSES_NOMACROS
 #include "platform/host/ConsoleHost.h"
 
+#include "platform/dialog/MessageBox.h"
+#include "platform/window/Desktop.h"
 #include "platform/window/Keys.h"
+#include "platform/window/Window.h"
 
+#include <fcntl.h>
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <ncursesw/curses.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -63,6 +73,120 @@ TEST(ConsoleHostTest, TerminalKeysBecomeTheWindowTreesKeys) {
         EXPECT_EQ(in.modifiers, c.modifiers) << c.what;
         EXPECT_EQ(in.text, c.text) << c.what;
     }
+}
+
+// A field whose typing opens the platform's box at once, from inside the key handling.
+class BoxOnTyping : public platform::Window {
+public:
+    explicit BoxOnTyping(platform::Window* parent)
+        : platform::Window(parent, {0, 0, 480, 100}, "FIELD") {}
+    bool acceptsFocus() const override { return true; }
+    bool textInput(const std::u16string&) override {
+        answer = platform::MessageBox::show("Typed", "Box");
+        return true;
+    }
+    int answer = 0;
+};
+
+// The program's terminal is a pseudo-terminal for the length of a test; the test's own
+// output goes back where it was afterwards.
+class ConsoleTerminal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        winsize size{};
+        size.ws_row = 24;
+        size.ws_col = 80;
+        ASSERT_EQ(openpty(&master, &worker, nullptr, nullptr, &size), 0);
+        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+        savedIn = dup(STDIN_FILENO);
+        savedOut = dup(STDOUT_FILENO);
+        dup2(worker, STDIN_FILENO);
+        dup2(worker, STDOUT_FILENO);
+        const char* term = std::getenv("TERM");
+        savedTerm = term != nullptr ? term : "";
+        ::setenv("TERM", "xterm-256color", 1);
+    }
+    void TearDown() override {
+        if (savedIn >= 0) {
+            dup2(savedIn, STDIN_FILENO);
+            dup2(savedOut, STDOUT_FILENO);
+            close(savedIn);
+            close(savedOut);
+        }
+        if (savedTerm.empty()) {
+            ::unsetenv("TERM");
+        } else {
+            ::setenv("TERM", savedTerm.c_str(), 1);
+        }
+        close(worker);
+        close(master);
+    }
+    // Reads what the program drew (kept in written), so that the terminal never fills up.
+    void drain() {
+        char buffer[4096];
+        ssize_t n = 0;
+        while ((n = read(master, buffer, sizeof buffer)) > 0) {
+            written.append(buffer, size_t(n));
+        }
+    }
+    bool runUntil(const std::function<bool()>& done) {
+        const gint64 end = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
+        while (!done() && g_get_monotonic_time() < end) {
+            drain();
+            g_main_context_iteration(nullptr, FALSE);
+            g_usleep(1000);
+        }
+        return done();
+    }
+
+    int master = -1;
+    int worker = -1;
+    int savedIn = -1;
+    int savedOut = -1;
+    std::string savedTerm;
+    std::string written;
+};
+
+TEST_F(ConsoleTerminal, ABoxOpenedByAKeyIsAnsweredByTheNextKey) {
+    platform::Desktop desktop(480, 800);
+    BoxOnTyping field(&desktop.root());
+    desktop.setFocus(&field);
+    std::string why;
+    auto host = platform::ConsoleHost::create(desktop, "test", &why);
+    ASSERT_TRUE(host) << why;
+    platform::MessageBox::setForm(platform::MessageBox::Console);
+    host->show();
+    // A guard against the fault this test is about: a box nobody can answer would hold the
+    // test for ever, so after a generous while the guard answers it and says so.
+    struct Guard {
+        bool fired = false;
+        bool rescued = false;
+    } guard;
+    const guint guardSource = g_timeout_add_seconds(
+        20,
+        [](gpointer data) -> gboolean {
+            auto* g = static_cast<Guard*>(data);
+            g->fired = true;
+            g->rescued = platform::MessageBox::answerOpenBox();
+            return G_SOURCE_REMOVE;
+        },
+        &guard);
+    // Both keys at once: the second arrives while the first is still being handled.
+    ASSERT_EQ(write(master, "a\r", 2), 2);
+    EXPECT_TRUE(runUntil([&] { return field.answer == platform::MessageBox::kOk; }));
+    if (!guard.fired) {
+        g_source_remove(guardSource);
+    }
+    EXPECT_FALSE(guard.rescued) << "the key after the one that opened the box never reached it";
+    EXPECT_FALSE(platform::MessageBox::isOpen());
+    // The box was drawn before it was answered.
+    drain();
+    EXPECT_NE(written.find(" Box "), std::string::npos);
+    EXPECT_NE(written.find("Typed"), std::string::npos);
+    EXPECT_NE(written.find("[ OK ]  (Return)"), std::string::npos);
+    platform::MessageBox::setForm(platform::MessageBox::Headless);
+    host.reset();
+    drain();
 }
 
 } // namespace
