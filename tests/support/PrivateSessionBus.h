@@ -1,15 +1,15 @@
 #pragma once
 
-#include <sys/types.h>
-
-#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 typedef struct _GDBusConnection GDBusConnection;
 typedef struct _GVariant GVariant;
 
 namespace testsupport {
+
+class BusDaemon;
 
 // A private message bus (a dbus-daemon child process) that is this process's session bus
 // while the object lives: DBUS_SESSION_BUS_ADDRESS points at it, and back at what it was
@@ -26,11 +26,11 @@ public:
     PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
 
     // False when dbus-daemon is not installed (the test should be skipped).
-    bool installed() const { return installed_; }
+    bool installed() const;
     // Whether the bus is up and the test's client is connected; failure() says why not.
     bool running() const { return client_ != nullptr; }
     const std::string& failure() const { return failure_; }
-    const std::string& address() const { return address_; }
+    const std::string& address() const;
     GDBusConnection* client() const { return client_; }
 
     // Calls a method and waits for the answer; takes ownership of arguments (may be null).
@@ -43,14 +43,9 @@ public:
     static bool iterateUntil(const std::function<bool()>& done, int timeoutMs = 20000);
 
 private:
-    bool startDaemon();
-
-    bool installed_ = false;
+    std::unique_ptr<BusDaemon> daemon_;
     std::string failure_;
-    std::string address_;
     std::string error_;
-    std::filesystem::path folder_;
-    pid_t daemon_ = -1;
     GDBusConnection* client_ = nullptr;
     GDBusConnection* shared_ = nullptr;
     bool hadAddress_ = false;
