@@ -1,6 +1,7 @@
 #include "app/OVApplication.h"
 
 #include "app/OVAppStateMachine.h"
+#include "app/OVDesktopAdapter.h"
 #include "app/OVMainWindow.h"
 #include "app/OVWebViewURLFetcher.h"
 #include "foundation/OVModuleLoggers.h"
@@ -47,6 +48,9 @@ OVApplication::OVApplication(platform::Desktop& desktop, Host host) : desktop_(d
     OVWebView::setDefaultFetcher(OVMake<OVWebViewURLFetcher>().get());
     if (host == Host::Gtk) {
         platform::MessageBox::setForm(platform::MessageBox::Gtk);
+    } else if (host == Host::Console) {
+        // The console host draws the box over the screen and waits for Return.
+        platform::MessageBox::setForm(platform::MessageBox::Console);
     } else {
         // Without a display the box is answered at once; the log shows what it said.
         platform::MessageBox::setForm(platform::MessageBox::Headless);
@@ -58,11 +62,14 @@ OVApplication::OVApplication(platform::Desktop& desktop, Host host) : desktop_(d
         OVAppStateMachine::setBrowserLauncher(
             [](const OVString*) { gLogOrvellaApp->info(u"No web browser on this host"); });
     }
+    desktopAdapter_ = OVMake<OVDesktopAdapter>();
     mainWindow_ = std::make_unique<OVMainWindow>(desktop_);
     mainWindow_->setOnClosed([] { platform::MainLoop::quit(); });
 }
 
 OVApplication::~OVApplication() {
+    // The desktop stops hearing about the player before the controller goes.
+    desktopAdapter_->stop();
     // Screens are children of the main window: they go first, then the controller that
     // remembers some of them, then the window.
     OVScreenStack::defaultStack()->removeAll();
@@ -79,6 +86,9 @@ void OVApplication::launch() {
     desktop_.addAccelerator('q', platform::ModControl, OVMainWindow::kExitCommand,
                             mainWindow_.get());
     ApplicationDidFinishLaunching();
+    // After the controller: its handlers run first for a notification both observe, so
+    // the desktop is told the state a command or a new track has left behind.
+    desktopAdapter_->start();
 }
 
 bool OVApplication::closed() const {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "foundation/OVAutoPtr.h"
+
 #include <memory>
 
 namespace platform {
 class Desktop;
 }
+class OVDesktopAdapter;
 class OVMainWindow;
 
 // The program's wiring on a desktop, shared by the entry point and by tests that run the
@@ -13,7 +16,7 @@ class OVMainWindow;
 // shows the intro screen) and the launch that starts the controller.
 class OVApplication {
 public:
-    enum class Host { Headless, Gtk };
+    enum class Host { Headless, Gtk, Console };
 
     OVApplication(platform::Desktop& desktop, Host host);
     ~OVApplication();
@@ -23,6 +26,8 @@ public:
     // Creates the main window and finishes launching (the controller starts).
     void launch();
     OVMainWindow& mainWindow() { return *mainWindow_; }
+    // The desktop's media controls and notifications; live from launch() on.
+    OVDesktopAdapter& desktopAdapter() { return *desktopAdapter_; }
     // True once the exit command has closed the main window.
     bool closed() const;
     // What the program returns: the loop always ends with 0.
@@ -31,6 +36,7 @@ public:
 private:
     platform::Desktop& desktop_;
     std::unique_ptr<OVMainWindow> mainWindow_;
+    OVAutoPtr<OVDesktopAdapter> desktopAdapter_;
 };
 
 // Logged on "OrvellaApp", then the controller (created when missing) starts.

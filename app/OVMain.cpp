@@ -1,12 +1,14 @@
 // The program's entry point: start-up banner, platform check, single instance, the main
 // window and the message loop.
 #include "app/OVApplication.h"
+#include "app/OVDesktopAdapter.h"
 #include "app/OVMainWindow.h"
 #include "foundation/OVDeviceIdentity.h"
 #include "foundation/OVLogManager.h"
 #include "foundation/OVModuleLoggers.h"
 #include "platform/dialog/MessageBox.h"
 #include "platform/fs/DeviceRoot.h"
+#include "platform/host/ConsoleHost.h"
 #include "platform/host/GtkHost.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/instance/SingleInstance.h"
@@ -39,6 +41,19 @@ void writeSnapshot(platform::Desktop& desktop, const std::string& prefix) {
     std::filesystem::rename(prefix + ".txt.tmp", prefix + ".txt", ignored);
 }
 
+// The console host's rows as text; written before the snapshot's own files, so that a
+// reader who waits for those finds this one complete too.
+void writeConsoleText(const platform::ConsoleHost& console, const std::string& prefix) {
+    {
+        std::ofstream out(prefix + ".console.tmp");
+        for (const std::string& line : console.screenText()) {
+            out << line << '\n';
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::rename(prefix + ".console.tmp", prefix + ".console.txt", ignored);
+}
+
 } // namespace
 
 int main() {
@@ -65,14 +80,26 @@ int main() {
     }
 
     std::string title = platform::TextCodec::utf16ToUtf8(OVResources::string(1));
-    bool headless = envOr("ORVELLA_HOST", "gtk") == "headless";
+    const std::string hostName = envOr("ORVELLA_HOST", "gtk");
+    bool headless = hostName == "headless";
     std::unique_ptr<platform::HeadlessHost> headlessHost;
     std::unique_ptr<platform::Desktop> ownDesktop;
     std::unique_ptr<platform::GtkHost> gtk;
+    std::unique_ptr<platform::ConsoleHost> console;
     platform::Desktop* desktop = nullptr;
     if (headless) {
         headlessHost = std::make_unique<platform::HeadlessHost>(480, 800);
         desktop = &headlessHost->desktop();
+    } else if (hostName == "console") {
+        ownDesktop = std::make_unique<platform::Desktop>(480, 800);
+        desktop = ownDesktop.get();
+        std::string why;
+        console = platform::ConsoleHost::create(*desktop, title, &why);
+        if (!console) {
+            gLogOrvellaApp->error(
+                OVString::format("No terminal to show the client in: %s", why.c_str()));
+            return 0;
+        }
     } else {
         ownDesktop = std::make_unique<platform::Desktop>(480, 800);
         desktop = ownDesktop.get();
@@ -83,8 +110,9 @@ int main() {
         }
     }
     {
-        OVApplication application(*desktop,
-                                  gtk ? OVApplication::Host::Gtk : OVApplication::Host::Headless);
+        OVApplication application(*desktop, gtk       ? OVApplication::Host::Gtk
+                                            : console ? OVApplication::Host::Console
+                                                      : OVApplication::Host::Headless);
         OVMainWindow& mainWindow = application.mainWindow();
         bool testHooks = envOr("ORVELLA_TEST_HOOKS", "") == "1";
         instance.listen([&](const std::string& message) {
@@ -111,14 +139,28 @@ int main() {
                 // Test-only: text typed into the window, through its input method.
                 gtk->handleText(message.substr(5));
             } else if (testHooks && message.rfind("snapshot ", 0) == 0) {
-                // Test-only: what the screen shows now, as text and as a picture.
+                // Test-only: what the screen shows now, as text and as a picture (and as
+                // the terminal shows it, on the console host).
+                if (console) {
+                    writeConsoleText(*console, message.substr(9));
+                }
                 writeSnapshot(*desktop, message.substr(9));
             }
         });
+        if (console) {
+            console->setCloseHandler(
+                [&mainWindow] { mainWindow.command(OVMainWindow::kExitCommand, 0, nullptr); });
+            console->show();
+        }
         if (gtk) {
             gtk->setCloseHandler(
                 [&mainWindow] { mainWindow.command(OVMainWindow::kExitCommand, 0, nullptr); });
             gtk->show();
+            // Media controls bring the window forward; notifications wait while it is
+            // the window the listener is using.
+            platform::GtkHost* window = gtk.get();
+            application.desktopAdapter().setRaiseHandler([window] { window->raise(); });
+            application.desktopAdapter().setFocusQuery([window] { return window->isActive(); });
         }
         application.launch();
         std::string snapshot = envOr("ORVELLA_SNAPSHOT", "");

@@ -38,11 +38,17 @@ if [ ! -x "$client" ]; then
   echo "run: the client (orvella-radio) was not built; see the build output above."
   exit 1
 fi
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "run: no display here (neither DISPLAY nor WAYLAND_DISPLAY is set)."
-  echo "run: on a desktop session the client opens its window; without one, try"
-  echo "run:   xvfb-run -a scripts/run.sh"
-  exit 1
+if [ -z "${ORVELLA_HOST:-}" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  if [ -t 0 ] && [ -t 1 ]; then
+    # No window to open: the client shows its screens as text in this terminal.
+    echo "run: no display here; the client runs in this terminal (ORVELLA_HOST=console)."
+    export ORVELLA_HOST=console
+  else
+    echo "run: no display here (neither DISPLAY nor WAYLAND_DISPLAY is set) and no terminal."
+    echo "run: on a desktop session the client opens its window; without one, try"
+    echo "run:   xvfb-run -a scripts/run.sh"
+    exit 1
+  fi
 fi
 # The client checks for updates, then asks for an account: sign in with a demo account
 # (see the README; basic@orvella.localhost / basic123 is a good first choice) or create one.

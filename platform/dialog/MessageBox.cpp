@@ -51,7 +51,37 @@ int showGtk(const std::string& text, const std::string& caption) {
     return MessageBox::kOk;
 }
 
+MessageBox::ConsoleView& consoleView() {
+    static MessageBox::ConsoleView value;
+    return value;
+}
+
+// The console box waiting for its answer.
+Pending* gConsolePending = nullptr;
+
+// The console host draws the box; the main context keeps turning (its key input among
+// the rest) until the host answers it.
+int showConsole(const std::string& text, const std::string& caption) {
+    Pending pending;
+    gConsolePending = &pending;
+    if (consoleView()) {
+        consoleView()(caption, text);
+    }
+    while (!pending.done) {
+        g_main_context_iteration(nullptr, TRUE);
+    }
+    gConsolePending = nullptr;
+    if (consoleView()) {
+        consoleView()(std::string(), std::string());
+    }
+    return MessageBox::kOk;
+}
+
 } // namespace
+
+void MessageBox::setConsoleView(ConsoleView view) {
+    consoleView() = std::move(view);
+}
 
 void MessageBox::setForm(Form form) {
     gForm = form;
@@ -69,6 +99,9 @@ int MessageBox::show(const std::string& text, const std::string& caption) {
     if (gForm == Gtk) {
         return showGtk(text, caption);
     }
+    if (gForm == Console) {
+        return showConsole(text, caption);
+    }
     if (reporter()) {
         reporter()(caption, text);
     }
@@ -76,10 +109,14 @@ int MessageBox::show(const std::string& text, const std::string& caption) {
 }
 
 bool MessageBox::isOpen() {
-    return gOpenDialog != nullptr;
+    return gOpenDialog != nullptr || gConsolePending != nullptr;
 }
 
 bool MessageBox::answerOpenBox() {
+    if (gConsolePending != nullptr) {
+        gConsolePending->done = true;
+        return true;
+    }
     if (gOpenDialog == nullptr) {
         return false;
     }

@@ -5,6 +5,7 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <cstdint>
 #include <utility>
 
 namespace platform {
@@ -45,7 +46,9 @@ Canvas& Canvas::operator=(const Canvas& other) {
 
 Canvas::Canvas(Canvas&& other) noexcept
     : surface_(std::exchange(other.surface_, nullptr)), cr_(std::exchange(other.cr_, nullptr)),
-      width_(std::exchange(other.width_, 0)), height_(std::exchange(other.height_, 0)) {}
+      width_(std::exchange(other.width_, 0)), height_(std::exchange(other.height_, 0)),
+      pixelWidth_(std::exchange(other.pixelWidth_, 0)),
+      pixelHeight_(std::exchange(other.pixelHeight_, 0)) {}
 
 Canvas& Canvas::operator=(Canvas&& other) noexcept {
     if (this != &other) {
@@ -54,6 +57,8 @@ Canvas& Canvas::operator=(Canvas&& other) noexcept {
         cr_ = std::exchange(other.cr_, nullptr);
         width_ = std::exchange(other.width_, 0);
         height_ = std::exchange(other.height_, 0);
+        pixelWidth_ = std::exchange(other.pixelWidth_, 0);
+        pixelHeight_ = std::exchange(other.pixelHeight_, 0);
     }
     return *this;
 }
@@ -68,17 +73,28 @@ void Canvas::release() {
         surface_ = nullptr;
     }
     width_ = height_ = 0;
+    pixelWidth_ = pixelHeight_ = 0;
 }
 
 void Canvas::reset(int width, int height, Rgb fillColour) {
+    resetScaled(width, height, width, height, fillColour);
+}
+
+void Canvas::resetScaled(int width, int height, int pixelWidth, int pixelHeight, Rgb fillColour) {
     release();
-    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384 || pixelWidth <= 0 ||
+        pixelHeight <= 0 || pixelWidth > 16384 || pixelHeight > 16384) {
         return;
     }
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixelWidth, pixelHeight);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return;
+    }
+    if (pixelWidth != width || pixelHeight != height) {
+        cairo_surface_set_device_scale(surface, double(pixelWidth) / width,
+                                       double(pixelHeight) / height);
     }
     cairo_t* cr = cairo_create(surface);
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
@@ -90,6 +106,8 @@ void Canvas::reset(int width, int height, Rgb fillColour) {
     cr_ = cr;
     width_ = width;
     height_ = height;
+    pixelWidth_ = pixelWidth;
+    pixelHeight_ = pixelHeight;
     fill({0, 0, width, height}, fillColour);
 }
 
@@ -243,6 +261,8 @@ Rgb Canvas::pixel(int x, int y) const {
         return 0;
     }
     cairo_surface_flush(surface_);
+    x = int(int64_t(x) * pixelWidth_ / width_);
+    y = int(int64_t(y) * pixelHeight_ / height_);
     const unsigned char* data = cairo_image_surface_get_data(surface_);
     int stride = cairo_image_surface_get_stride(surface_);
     auto value =

@@ -27,9 +27,16 @@ public:
 
     // Re-creates the canvas at the given size, filled.
     void reset(int width, int height, Rgb fill = 0);
+    // The same with more (or fewer) device pixels than drawing units: every operation
+    // still takes width x height units, and cairo draws lines, text and pictures at the
+    // density of pixelWidth x pixelHeight (a HiDPI window). pixel() reads the device pixel
+    // at the top-left of a unit; copies of a canvas have one pixel per unit.
+    void resetScaled(int width, int height, int pixelWidth, int pixelHeight, Rgb fill = 0);
     bool valid() const { return cr_ != nullptr; }
     int width() const { return width_; }
     int height() const { return height_; }
+    int pixelWidth() const { return pixelWidth_; }
+    int pixelHeight() const { return pixelHeight_; }
 
     void fill(const Rect& r, Rgb colour);
     void frame(const Rect& r, Rgb colour);
@@ -63,6 +70,8 @@ private:
     cairo_t* cr_ = nullptr;
     int width_ = 0;
     int height_ = 0;
+    int pixelWidth_ = 0;
+    int pixelHeight_ = 0;
 };
 
 } // namespace platform

@@ -228,9 +228,14 @@ void Desktop::paintTree(Window* window, Canvas& canvas, const Rect& clip) {
 }
 
 const Canvas& Desktop::render() {
+    return render(size());
+}
+
+const Canvas& Desktop::render(Size pixels) {
     Size s = size();
-    if (canvas_.width() != s.width || canvas_.height() != s.height) {
-        canvas_.reset(s.width, s.height, 0);
+    if (canvas_.width() != s.width || canvas_.height() != s.height ||
+        canvas_.pixelWidth() != pixels.width || canvas_.pixelHeight() != pixels.height) {
+        canvas_.resetScaled(s.width, s.height, pixels.width, pixels.height, 0);
     }
     canvas_.fill({0, 0, s.width, s.height}, 0);
     paintTree(&root_, canvas_, root_.rect());

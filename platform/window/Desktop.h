@@ -63,7 +63,13 @@ public:
     bool dirty() const { return dirty_; }
     // Composites every visible window into the desktop picture and returns it.
     const Canvas& render();
+    // The same drawn with pixels device pixels for the desktop's size (a window larger
+    // than the desktop, or a HiDPI one): sharp at that size rather than stretched later.
+    const Canvas& render(Size pixels);
     void setDirtyHandler(std::function<void()> handler) { dirtyHandler_ = std::move(handler); }
+    // For a host that shows the tree without rendering it (as text): what is on screen has
+    // been shown, so the next change calls the dirty handler again.
+    void markShown() { dirty_ = false; }
 
     // What is on screen, top-level first, in tree order.
     std::vector<ControlInfo> describe() const;

@@ -11,10 +11,13 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -41,10 +44,64 @@ protected:
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
+        if (terminal >= 0) {
+            // The program has gone, so the reader's next read fails and it ends.
+            if (terminalReader.joinable()) {
+                terminalReader.join();
+            }
+            close(terminal);
+        }
         fs::remove_all(root);
     }
 
-    pid_t start(std::vector<std::string> argv, std::vector<std::string> env) {
+    // Starts the program on a pseudo-terminal of 80 x 40, as a listener at a text console
+    // would. What it writes is read on a thread (and kept), so that it never blocks.
+    pid_t startInTerminal(std::vector<std::string> env) {
+        int worker = -1;
+        winsize size{};
+        size.ws_row = 40;
+        size.ws_col = 80;
+        if (openpty(&terminal, &worker, nullptr, nullptr, &size) != 0) {
+            ADD_FAILURE() << "no pseudo-terminal";
+            return -1;
+        }
+        fcntl(terminal, F_SETFD, FD_CLOEXEC);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        for (int fd : {0, 1, 2}) {
+            posix_spawn_file_actions_adddup2(&actions, worker, fd);
+        }
+        posix_spawn_file_actions_addclose(&actions, worker);
+        env.push_back("TERM=xterm-256color");
+        pid_t pid = start({ORVELLA_RADIO_PATH}, env, &actions);
+        posix_spawn_file_actions_destroy(&actions);
+        close(worker);
+        terminalReader = std::thread([this] {
+            char buffer[4096];
+            for (;;) {
+                ssize_t n = read(terminal, buffer, sizeof buffer);
+                if (n < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (n <= 0) {
+                    return;
+                }
+                std::lock_guard<std::mutex> lock(terminalMutex);
+                terminalOutput.append(buffer, size_t(n));
+            }
+        });
+        return pid;
+    }
+    void typeAtTerminal(const std::string& bytes) {
+        ASSERT_EQ(write(terminal, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
+    std::string writtenToTerminal() {
+        std::lock_guard<std::mutex> lock(terminalMutex);
+        return terminalOutput;
+    }
+
+    pid_t start(std::vector<std::string> argv, std::vector<std::string> env,
+                const posix_spawn_file_actions_t* actions = nullptr) {
         std::vector<std::string> all;
         // Our values replace inherited ones of the same name (getenv finds the first).
         for (char** e = environ; *e != nullptr; ++e) {
@@ -70,7 +127,7 @@ protected:
         }
         cenv.push_back(nullptr);
         pid_t pid = -1;
-        EXPECT_EQ(posix_spawnp(&pid, cargs[0], nullptr, nullptr, cargs.data(), cenv.data()), 0);
+        EXPECT_EQ(posix_spawnp(&pid, cargs[0], actions, nullptr, cargs.data(), cenv.data()), 0);
         running.push_back(pid);
         return pid;
     }
@@ -190,8 +247,29 @@ protected:
         EXPECT_NE(log.find("ApplicationWillTerminate entered"), std::string::npos);
     }
 
+    // What the terminal shows, as the console host last drew it; waits as above.
+    std::string waitForTerminalWith(const std::string& text, int seconds) {
+        fs::path prefix = root / "screen";
+        std::string screen;
+        for (int i = 0; i < seconds * 5; ++i) {
+            fs::remove(prefix.string() + ".txt");
+            if (send("snapshot " + prefix.string()) && waitForFile(prefix.string() + ".txt", 2)) {
+                screen = readAll(prefix.string() + ".console.txt");
+                if (screen.find(text) != std::string::npos) {
+                    return screen;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return screen;
+    }
+
     fs::path root;
     std::vector<pid_t> running;
+    int terminal = -1;
+    std::thread terminalReader;
+    std::mutex terminalMutex;
+    std::string terminalOutput;
     std::unique_ptr<testsupport::ServiceProcess> service;
 };
 
@@ -332,4 +410,65 @@ TEST_F(ProgramTest, OlderPlatformEndsAtOnceWithoutAWindow) {
     EXPECT_EQ(waitFor(pid, 20), 0);
     EXPECT_FALSE(fs::exists(root / "intro.txt"));
     EXPECT_FALSE(fs::exists(root / "device" / "orvella-radio.lock"));
+}
+
+// A listener at a text terminal: the sign-in form is drawn as text, the demo account is
+// typed with the terminal's keys, and the categories come up with their soft keys.
+TEST_F(ProgramTest, ConsoleSignInWithTerminalKeys) {
+    pid_t pid = startInTerminal(env("console"));
+    std::string screen = waitForTerminalWith("< Create a new account >", 60);
+    ASSERT_NE(screen.find("< Create a new account >"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("F1 Sign In"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("F2 Create Account"), std::string::npos) << screen;
+
+    // Focus starts on the "Sign In" button; back-tab walks back to the e-mail field.
+    std::string tree = readAll(root / "screen.txt");
+    for (int i = 0;
+         i < 4 && controlLine(tree, "EDIT id=1003").find(" focused") == std::string::npos; ++i) {
+        typeAtTerminal("\x1b[Z");
+        waitForTerminalWith("", 1);
+        tree = readAll(root / "screen.txt");
+    }
+    ASSERT_NE(controlLine(tree, "EDIT id=1003").find(" focused"), std::string::npos) << tree;
+    typeAtTerminal("basic@orvella.localhost\tbasic123");
+    screen = waitForTerminalWith("[********", 10);
+    EXPECT_NE(screen.find("[basic@orvella.localhost"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("[********"), std::string::npos) << screen;
+
+    typeAtTerminal("\x1bOP"); // F1, the "Sign In" soft key
+    screen = waitForTerminalWith("F1 Now Playing", 60);
+    EXPECT_NE(screen.find("Stations"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("> Search"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("F2 Settings"), std::string::npos) << screen;
+    EXPECT_EQ(writtenToTerminal().find("basic123"), std::string::npos)
+        << "the password reached the terminal";
+
+    typeAtTerminal("\x11"); // Ctrl+Q
+    EXPECT_EQ(waitFor(pid, 20), 0);
+}
+
+// Without the service the box is drawn over the screen in the terminal, and the program
+// waits for Return before it ends.
+TEST_F(ProgramTest, ConsoleBoxIsAnsweredWithReturn) {
+    std::vector<std::string> e = env("console");
+    service->setFault({{"path", "wsv1/player/simplesettings"}, {"drop", true}, {"sticky", true}});
+    pid_t pid = startInTerminal(e);
+    std::string screen = waitForTerminalWith("Unable to connect to network.", 60);
+    ASSERT_NE(screen.find("Unable to connect to network."), std::string::npos) << screen;
+    EXPECT_NE(screen.find("[ OK ]"), std::string::npos) << screen;
+    EXPECT_EQ(waitFor(pid, 1), -1) << "the box must wait for its answer";
+    typeAtTerminal("\r");
+    EXPECT_EQ(waitFor(pid, 20), 0);
+    EXPECT_NE(readAll(root / "device" / "Temp" / "orvella.log").find("handleUICommand (40000)"),
+              std::string::npos);
+}
+
+// Asked for the console without a terminal, the program says why and ends.
+TEST_F(ProgramTest, ConsoleWithoutATerminalEndsAtOnce) {
+    pid_t pid = start({ORVELLA_RADIO_PATH}, env("console"));
+    EXPECT_EQ(waitFor(pid, 20), 0);
+    EXPECT_NE(readAll(root / "device" / "Temp" / "orvella.log")
+                  .find("No terminal to show the client in: standard input and output are not "
+                        "a terminal"),
+              std::string::npos);
 }

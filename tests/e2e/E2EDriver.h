@@ -116,6 +116,8 @@ public:
 
     bool exited() const;
     OVAppStateMachine* controller() const;
+    // The program's wiring, from launch() on.
+    OVApplication& application() { return *application_; }
     platform::HeadlessHost& host() { return *host_; }
     testsupport::ServiceProcess& service() { return service_; }
 

@@ -10,6 +10,10 @@
 #include <string>
 #include <thread>
 
+namespace testsupport {
+class BusDaemon;
+}
+
 typedef struct _GDBusConnection GDBusConnection;
 typedef struct _GMainContext GMainContext;
 typedef struct _GMainLoop GMainLoop;
@@ -78,8 +82,7 @@ private:
     bool running_ = false;
     std::string failure_;
     std::string address_;
-    std::filesystem::path folder_;
-    pid_t daemon_ = -1;
+    std::unique_ptr<testsupport::BusDaemon> daemon_;
     bool hadAddress_ = false;
     std::string savedAddress_;
 

@@ -8,6 +8,10 @@
 //   ORVELLA_AUDIO_SINK       a silent sink that still keeps real time
 //   ORVELLA_TEST_OUTPUT_DIR  where tests leave artifacts (screenshots) for people
 //   ORVELLA_TEST_ENV         extra "NAME=value" entries of the test program, '|'-separated
+// The session bus is always replaced by one that cannot be reached: the program under test
+// publishes media controls and sends notifications there, and a test must never reach the
+// desktop of whoever runs it. Tests that need a session bus start a private one
+// (tests/support/PrivateSessionBus.h).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -76,6 +80,8 @@ void restartWithOwnDeviceRoot(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     restartWithOwnDeviceRoot(argc, argv);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/orvella-test/session_bus_socket",
+             1);
     setDefault("ORVELLA_AUDIO_SINK=fakesink sync=true");
     setDefault(std::string("ORVELLA_TEST_OUTPUT_DIR=") + ORVELLA_TEST_OUTPUT_DIR);
     std::string extra = ORVELLA_TEST_ENV;

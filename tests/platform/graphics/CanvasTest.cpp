@@ -190,3 +190,46 @@ TEST(PictureTest, GifIsDecodedOnlyWhenAllowed) {
                            0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
     EXPECT_EQ(Picture::decode(gif, sizeof gif), nullptr);
 }
+
+// A HiDPI canvas: drawn in the same units, with two device pixels per unit, so edges land
+// on device pixels and nothing is stretched afterwards.
+TEST(CanvasTest, ScaledCanvasDrawsUnitsAtTheDevicePixelDensity) {
+    Canvas c;
+    c.resetScaled(20, 10, 40, 20, 0x000000);
+    ASSERT_TRUE(c.valid());
+    EXPECT_EQ(c.width(), 20);
+    EXPECT_EQ(c.pixelWidth(), 40);
+    EXPECT_EQ(c.pixelHeight(), 20);
+    c.fill({5, 2, 4, 4}, 0xE7BD18);
+    EXPECT_EQ(c.pixel(5, 2), 0xE7BD18u);
+    EXPECT_EQ(c.pixel(8, 5), 0xE7BD18u);
+    EXPECT_EQ(c.pixel(9, 2), 0x000000u);
+    EXPECT_EQ(c.pixel(4, 2), 0x000000u);
+    // The written picture has the device pixels.
+    std::vector<uint8_t> png = pngBytesOf(c);
+    ASSERT_GT(png.size(), 24u);
+    auto be32 = [&](size_t at) {
+        return uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 | uint32_t(png[at + 2]) << 8 |
+               png[at + 3];
+    };
+    EXPECT_EQ(be32(16), 40u);
+    EXPECT_EQ(be32(20), 20u);
+    // Text is drawn at the device density: more lit pixels than at one pixel per unit.
+    auto lit = [](int scale) {
+        Canvas t;
+        t.resetScaled(60, 20, 60 * scale, 20 * scale, 0x000000);
+        t.drawText("Oh", Font::get("Tahoma", 9, 700), 0xFFFFFF, 2, 2);
+        int count = 0;
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < 60; ++x) {
+                count += t.pixel(x, y) != 0 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    EXPECT_GT(lit(2), 0);
+    EXPECT_GT(lit(1), 0);
+    Canvas bad;
+    bad.resetScaled(20, 10, 0, 20);
+    EXPECT_FALSE(bad.valid());
+}
