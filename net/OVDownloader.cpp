@@ -16,8 +16,9 @@ bool OVDownloader::download(const OVString* url, const OVString* filePath) {
     status_ = 0;
     // The request holds this downloader as its context, so that it stays alive until
     // its outcome has been delivered even if its owner lets go of it first.
+    OVWebServices::Address address = services_->authorizedAddress(url);
     bool started = services_->connection()->downloadURL(
-        url, services_->authHeader().get(), filePath_.get(), this, this,
+        address.url.get(), address.headers.get(), filePath_.get(), this, this,
         OVURLConnection::callback(&OVDownloader::onDataSuccess),
         OVURLConnection::callback(&OVDownloader::onDataError));
     if (!started) {

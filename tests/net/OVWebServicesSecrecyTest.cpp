@@ -1,0 +1,88 @@
+// What the client's own log and its log upload keep of the password and the token.
+#include "tests/net/EndpointFixture.h"
+
+#include "foundation/OVLog.h"
+#include "foundation/OVLogFile.h"
+#include "foundation/OVLogMask.h"
+#include "foundation/OVModuleLoggers.h"
+#include "platform/fs/File.h"
+#include "platform/text/TextCodec.h"
+
+namespace endpointtest {
+namespace {
+
+const char kPassword[] = "basic123";
+
+// Every line of the web-service client is written, debug lines included, while a test
+// runs.
+class Secrecy : public EndpointTest {
+protected:
+    void SetUp() override {
+        EndpointTest::SetUp();
+        savedLevel = gLogWebServices->level();
+        gLogWebServices->setLevel(OVMake<OVInteger>(OVLog::Debug));
+    }
+    void TearDown() override {
+        gLogWebServices->setLevel(savedLevel);
+        EndpointTest::TearDown();
+    }
+    static std::string logText() {
+        std::string text;
+        for (const auto& path : {OVLogFile::shared().backupPath(), OVLogFile::shared().path()}) {
+            text += platform::File::readAll(path, 64u << 20).value_or("");
+        }
+        return text;
+    }
+    static bool contains(const std::string& text, const std::string& part) {
+        return text.find(part) != std::string::npos;
+    }
+    // Signs in (the password goes out in the query), fetches the token and posts the
+    // upgrade form (the token goes out in the body).
+    std::string signInAndUpgrade() {
+        signInBasic();
+        std::string token = u8(services.token());
+        EXPECT_GT(token.size(), OVLogMask::kTokenPrefix);
+        received.clear();
+        services.upgrade(str(u"offer=plus-monthly").get(), false, false, false);
+        EXPECT_EQ(only().id, UpgradeResponseSuccess);
+        return token;
+    }
+    OVAutoPtr<OVInteger> savedLevel;
+};
+
+TEST_F(Secrecy, TheLogNeverHoldsThePasswordOrTheWholeToken) {
+    std::string token = signInAndUpgrade();
+    std::string masked =
+        platform::TextCodec::utf16ToUtf8(OVLogMask::token(platform::TextCodec::utf8ToUtf16(token)));
+    std::string log = logText();
+
+    // The lines are there, with their values masked.
+    EXPECT_TRUE(contains(log, "wsv1/auth/login?un=basic%40orvella.localhost&pw=***&al=1"));
+    EXPECT_TRUE(contains(log, "token: " + masked + "\n"));
+    EXPECT_TRUE(contains(log, "token data: "));
+    EXPECT_TRUE(contains(log, "body: offer=plus-monthly&wstoken=" + masked));
+    EXPECT_FALSE(contains(log, kPassword));
+    EXPECT_FALSE(contains(log, token));
+}
+
+TEST_F(Secrecy, TheLogUploadGoesOverTlsWithoutThePasswordOrTheToken) {
+    std::string token = signInAndUpgrade();
+    received.clear();
+    services.uploadLog();
+    EXPECT_EQ(only().id, UploadLogSuccess);
+
+    auto sent = requestsTo("wsv1/vombel/logupload");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["scheme"], "https");
+    auto uploads = nlohmann::json::parse(service().admin("GET", "/admin/uploads").body);
+    ASSERT_EQ(uploads.size(), 1u);
+    std::string uploaded = uploads[0]["log"].get<std::string>();
+    // The upload holds the log of this very exchange...
+    EXPECT_TRUE(contains(uploaded, "wsv1/auth/login?un=basic%40orvella.localhost&pw=***"));
+    // ...and nothing secret.
+    EXPECT_FALSE(contains(uploaded, kPassword));
+    EXPECT_FALSE(contains(uploaded, token));
+}
+
+} // namespace
+} // namespace endpointtest
