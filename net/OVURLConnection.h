@@ -60,6 +60,9 @@ public:
         return static_cast<void (OVURLConnectionDelegate::*)(Args...)>(member);
     }
 
+    // The header that carries the token. A redirect to another host goes without it.
+    static constexpr char kAuthorizationHeader[] = "VUZ-Authorization";
+
     // The user agent of every request.
     static constexpr char16_t kUserAgent[] = u"##_unknown_unknown_unknown_winmo_en_1.0.154_ORV000";
 

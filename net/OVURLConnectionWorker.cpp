@@ -193,6 +193,7 @@ void OVURLConnection::perform(ThreadData& data) {
         request.body = data.body->utf8();
     }
     request.headerLines = headerLines(data.headers.get(), data.headerList.get());
+    request.credentialHeaders = {kAuthorizationHeader};
     request.userAgent = platform::TextCodec::utf16ToUtf8(kUserAgent);
     request.abort = &data.abort_;
 

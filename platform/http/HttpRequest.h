@@ -27,6 +27,10 @@ struct HttpRequest {
     std::string body;
     // Complete header lines without their line ends ("Name: value").
     std::vector<std::string> headerLines;
+    // Names of header lines that carry credentials: they go only to host. A redirect to
+    // another host is followed without them (libcurl itself would send every custom
+    // header to any host a redirect names).
+    std::vector<std::string> credentialHeaders;
     std::string userAgent;
 
     Body bodyHandling = Body::Keep;
