@@ -146,8 +146,8 @@ bool hasHeader(const std::vector<std::string>& lines, std::string_view name) {
 }
 
 // The header lines of one hop: the caller's lines (without the credential ones when the
-// hop goes to another host), and no "Expect: 100-continue" round trip; a POST carries no
-// content type unless the caller names one.
+// hop goes to another host), no "Expect: 100-continue" round trip and no "Accept"; a POST
+// carries no content type unless the caller names one.
 Slist hopHeaders(const HttpRequest& request, bool withCredentials, bool post, bool& ok) {
     Slist headers;
     for (const std::string& line : request.headerLines) {
@@ -160,6 +160,10 @@ Slist hopHeaders(const HttpRequest& request, bool withCredentials, bool post, bo
         }
     }
     ok = ok && append(headers, "Expect:");
+    // libcurl would add "Accept: */*" on its own; the client never asked for one.
+    if (!hasHeader(request.headerLines, "Accept")) {
+        ok = ok && append(headers, "Accept:");
+    }
     if (post && !hasHeader(request.headerLines, "Content-Type")) {
         ok = ok && append(headers, "Content-Type:");
     }

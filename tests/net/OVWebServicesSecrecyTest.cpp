@@ -60,7 +60,11 @@ TEST_F(Secrecy, TheLogNeverHoldsThePasswordOrTheWholeToken) {
     EXPECT_TRUE(contains(log, "wsv1/auth/login?un=basic%40orvella.localhost&pw=***&al=1"));
     EXPECT_TRUE(contains(log, "token: " + masked + "\n"));
     EXPECT_TRUE(contains(log, "token data: "));
-    EXPECT_TRUE(contains(log, "body: offer=plus-monthly&wstoken=" + masked));
+    // The upgrade's lines show its path as the request line has it, "?" included.
+    EXPECT_TRUE(contains(log, "Request: https://store.orvella.localhost/store/api/Upgrade.do? "
+                              "body: offer=plus-monthly&wstoken=" +
+                                  masked + "\n"));
+    EXPECT_TRUE(contains(log, "url=https://store.orvella.localhost/store/api/Upgrade.do?\n"));
     EXPECT_FALSE(contains(log, kPassword));
     EXPECT_FALSE(contains(log, token));
 }

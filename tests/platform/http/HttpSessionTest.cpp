@@ -26,6 +26,14 @@ protected:
                                          request.get_header_value("X-Test"),
                                      "text/plain");
             });
+        server_.server().Get("/headers",
+                             [](const httplib::Request& request, httplib::Response& response) {
+                                 std::string names;
+                                 for (const auto& [name, value] : request.headers) {
+                                     names += name + "=" + value + "\n";
+                                 }
+                                 response.set_content(names, "text/plain");
+                             });
         server_.server().Post(
             "/echo", [](const httplib::Request& request, httplib::Response& response) {
                 response.set_content(request.body + "|" + request.get_header_value("Content-Type"),
@@ -90,6 +98,24 @@ TEST_F(HttpSessionTest, GetKeepsTheBodyAndSendsHostAgentAndHeaders) {
     EXPECT_EQ(response.status, 200u);
     // The Host header names the service host, not the address it was routed to.
     EXPECT_EQ(response.body, "hello agent/1 www.orvella.localhost yes");
+}
+
+TEST_F(HttpSessionTest, NoHeaderIsAddedBeyondHostAgentAndTheCallersOwn) {
+    auto request = get("headers");
+    request.headerLines = {"X-Test: yes"};
+    auto response = session_.perform(request);
+    ASSERT_TRUE(response.received) << response.detail;
+    // libcurl's "Accept: */*" and "Expect" stay away; cpp-httplib adds the peer's address
+    // and port itself.
+    EXPECT_EQ(response.body.find("Accept"), std::string::npos) << response.body;
+    EXPECT_EQ(response.body.find("Expect"), std::string::npos) << response.body;
+    EXPECT_NE(response.body.find("X-Test=yes\n"), std::string::npos) << response.body;
+    EXPECT_NE(response.body.find("User-Agent=agent/1\n"), std::string::npos) << response.body;
+
+    // A caller that names an Accept header gets it sent.
+    request.headerLines = {"Accept: text/xml"};
+    response = session_.perform(request);
+    EXPECT_NE(response.body.find("Accept=text/xml\n"), std::string::npos) << response.body;
 }
 
 TEST_F(HttpSessionTest, PostSendsTheBodyWithoutAnInventedContentType) {
