@@ -8,6 +8,7 @@
 #include "platform/http/HttpSession.h"
 #include "platform/text/TextCodec.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace {
@@ -226,7 +227,12 @@ void OVURLConnection::perform(ThreadData& data) {
     }
     if (response.received) {
         record->status = response.status;
-        record->length = type == File ? 0 : static_cast<uint32_t>(response.body.size());
+        if (type == File) {
+            bool fits = response.announcedLength >= 0 && response.announcedLength <= UINT32_MAX;
+            record->length = fits ? static_cast<uint32_t>(response.announcedLength) : 0;
+        } else {
+            record->length = static_cast<uint32_t>(response.body.size());
+        }
         record->data = std::move(response.body);
     } else {
         record->error = hresultFromError(response.error);

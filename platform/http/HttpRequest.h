@@ -49,6 +49,8 @@ struct HttpResponse {
     bool received = false;
     uint32_t status = 0;
     std::string body;
+    // The body length the response announced (Content-Length); -1 when it announced none.
+    int64_t announcedLength = -1;
     // When nothing was received: the platform's internet error number (see HttpError).
     uint32_t error = 0;
     // A human-readable reason, for the log.

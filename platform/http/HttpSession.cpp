@@ -327,6 +327,11 @@ HttpResponse HttpSession::perform(const HttpRequest& request) {
             !transfer.hasLocation) {
             response.received = true;
             response.status = static_cast<uint32_t>(status);
+            curl_off_t announced = -1;
+            if (curl_easy_getinfo(handle_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) ==
+                CURLE_OK) {
+                response.announcedLength = announced;
+            }
             return response;
         }
 

@@ -47,8 +47,9 @@ public:
     }
     void onData(const uint8_t* data, const uint32_t* length, uint32_t status, OVObject* context) {
         add({"data", status, 0,
-             data ? std::string(reinterpret_cast<const char*>(data), *length) : "",
-             data == nullptr && *length == 0, context});
+             data ? std::string(reinterpret_cast<const char*>(data), *length)
+                  : "announced " + std::to_string(*length),
+             data == nullptr, context});
     }
     void onError(uint32_t error, OVObject* context) {
         add({"error", 0, error, "", false, context});
@@ -245,6 +246,8 @@ TEST_F(OVURLConnectionTest, EveryResultKindReachesItsCallbackOnTheMainThread) {
     EXPECT_EQ(o[2].body, std::string("a\0b\xFF", 4));
     EXPECT_EQ(o[3].kind, "data");
     EXPECT_TRUE(o[3].nullData);
+    // A download reports the length the server announced, to be checked against the file.
+    EXPECT_EQ(o[3].body, "announced 4");
     EXPECT_EQ(o[3].status, 200u);
     std::ifstream saved(platform::DeviceRoot::resolve("\\Temp\\download-test.bin"),
                         std::ios::binary);
