@@ -206,14 +206,27 @@ OVWebServices::Address OVWebServices::authorizedAddress(const OVString* url) con
     if (!hasToken()) {
         return address;
     }
-    address.headers = authHeader_;
     // An address handed out by the service: with the header it goes over TLS, same host,
-    // path and query. One that does not split is left for the connection layer to refuse.
-    auto parts = platform::HttpUrl::split(address.url->utf8());
-    if (parts && !parts->https) {
-        address.url = OVString::fromNarrow("https://" + parts->host + parts->pathAndQuery);
-    }
+    // path and query.
+    address.headers = authHeader_;
+    address.url = overTls(address.url.get());
     return address;
+}
+
+OVAutoPtr<OVString> OVWebServices::overTls(const OVString* url) {
+    std::u16string_view text = OVString::viewOf(url);
+    constexpr std::u16string_view kPlain = u"http://";
+    bool plain = text.size() >= kPlain.size();
+    for (size_t i = 0; plain && i < kPlain.size(); ++i) {
+        char16_t c = text[i];
+        plain = (c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c) == kPlain[i];
+    }
+    if (!plain) {
+        return OVString::copy(text);
+    }
+    std::u16string secure = u"https://";
+    secure += text.substr(kPlain.size());
+    return OVString::copy(secure);
 }
 
 OVAutoPtr<OVString> OVWebServices::requestURL(const Request& request) const {

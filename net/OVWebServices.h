@@ -165,6 +165,9 @@ public:
         OVAutoPtr<OVString> headers;
     };
     Address authorizedAddress(const OVString* url) const;
+    // url with an "http://" scheme (any letter case) written as "https://", the rest of
+    // the text unchanged; any other text is returned as it is.
+    static OVAutoPtr<OVString> overTls(const OVString* url);
     // Whether a form or query text ("a=1&b=2", "?a=1") has a parameter named key.
     static bool hasParameter(std::u16string_view text, std::u16string_view key);
     [[nodiscard]] bool startText(const Request& request, OVURLConnection::TextCallback onSuccess,

@@ -208,7 +208,7 @@ TEST_F(E2EStoreTest, WithoutACarrierTheStoreOpensInTheBrowser) {
     const std::string token = narrow(OVWebServices::instance()->token());
     ASSERT_FALSE(token.empty());
     const std::string start =
-        "http://store.orvella.localhost/store/upgrade.html?user=" + std::string(kBasicUser) +
+        "https://store.orvella.localhost/store/upgrade.html?user=" + std::string(kBasicUser) +
         "&partner=" + partner;
     EXPECT_EQ(driver.browserAddresses(), std::vector<std::string>{start + "&wstoken=" + token});
     // The token stays out of the log.

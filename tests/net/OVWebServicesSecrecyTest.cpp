@@ -5,30 +5,58 @@
 #include "foundation/OVLogFile.h"
 #include "foundation/OVLogMask.h"
 #include "foundation/OVModuleLoggers.h"
+#include "platform/fs/DeviceRoot.h"
 #include "platform/fs/File.h"
 #include "platform/text/TextCodec.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
 
 namespace endpointtest {
 namespace {
 
 const char kPassword[] = "basic123";
 
-// Every line of the web-service client is written, debug lines included, while a test
-// runs.
+// Every line of the connection layer is written, debug lines included, into the log
+// file of a device root of the test's own (the program's tests may run side by side, and
+// the log upload sends the device root's log).
 class Secrecy : public EndpointTest {
 protected:
     void SetUp() override {
         EndpointTest::SetUp();
-        savedLevel = gLogWebServices->level();
-        gLogWebServices->setLevel(OVMake<OVInteger>(OVLog::Debug));
+        const char* previous = std::getenv("ORVELLA_DEVICE_ROOT");
+        savedRoot = previous != nullptr ? previous : "";
+        root = std::filesystem::temp_directory_path() /
+               ("orvella-secrecy-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root / "Temp");
+        setenv("ORVELLA_DEVICE_ROOT", root.c_str(), 1);
+        platform::DeviceRoot::reload();
+        logFile = std::make_unique<OVLogFile>(root / "Temp" / "orvella.log");
+        for (OVLog* logger : loggers()) {
+            savedLevels.push_back(logger->level());
+            logger->setFile(logFile.get());
+            logger->setLevel(OVMake<OVInteger>(OVLog::Debug));
+        }
     }
     void TearDown() override {
-        gLogWebServices->setLevel(savedLevel);
         EndpointTest::TearDown();
+        for (size_t i = 0; i < loggers().size(); ++i) {
+            loggers()[i]->setLevel(savedLevels[i]);
+            loggers()[i]->setFile(&OVLogFile::shared());
+        }
+        logFile.reset();
+        setenv("ORVELLA_DEVICE_ROOT", savedRoot.c_str(), 1);
+        platform::DeviceRoot::reload();
+        std::filesystem::remove_all(root);
     }
-    static std::string logText() {
+    std::string logText() const {
         std::string text;
-        for (const auto& path : {OVLogFile::shared().backupPath(), OVLogFile::shared().path()}) {
+        for (const auto& path : {logFile->backupPath(), logFile->path()}) {
             text += platform::File::readAll(path, 64u << 20).value_or("");
         }
         return text;
@@ -47,7 +75,17 @@ protected:
         EXPECT_EQ(only().id, UpgradeResponseSuccess);
         return token;
     }
-    OVAutoPtr<OVInteger> savedLevel;
+    std::filesystem::path root;
+    std::string savedRoot;
+    std::unique_ptr<OVLogFile> logFile;
+    std::vector<OVAutoPtr<OVInteger>> savedLevels;
+
+private:
+    // The loggers of the connection layer.
+    static std::vector<OVLog*> loggers() {
+        return {gLogWebServices.get(), gLogURLConnection.get(), gLogDownloader.get(),
+                gLogUpdater.get()};
+    }
 };
 
 TEST_F(Secrecy, TheLogNeverHoldsThePasswordOrTheWholeToken) {

@@ -105,9 +105,11 @@ public:
 class OVWebServicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(
-            TestCertificates::create(platform::DeviceRoot::resolve("\\Temp\\web-services-certs"),
-                                     {{"www.orvella.localhost"}, {}, false}, certs_));
+        // A folder per test: the tests of this program may run side by side.
+        std::string folder = std::string("\\Temp\\certs-") +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        ASSERT_TRUE(TestCertificates::create(platform::DeviceRoot::resolve(folder),
+                                             {{"www.orvella.localhost"}, {}, false}, certs_));
         secure_ = std::make_unique<LoopbackServer>(certs_.certificateFile, certs_.keyFile);
         for (auto [server, scheme] : {std::pair{&server_, "http"}, {secure_.get(), "https"}}) {
             server->server().Get("/wsv1/probe", [scheme](const httplib::Request& request,
@@ -249,6 +251,25 @@ TEST_F(OVWebServicesTest, ClearCookiesExpiresTheLoginCookieAndKeepsCredentials) 
     EXPECT_EQ(u8(connection_.getCookie(site.get(), name.get())), "");
     EXPECT_EQ(u8(services_.accountId()), "123");
     EXPECT_EQ(u8(services_.token()), "t");
+}
+
+TEST(OVWebServicesQueryTest, OverTlsChangesOnlyThePlainScheme) {
+    struct Case {
+        const char16_t* url;
+        const char* expected;
+    } cases[] = {
+        {u"http://store.orvella.localhost/store/upgrade.html?user=a@b&wstoken=<hidden>",
+         "https://store.orvella.localhost/store/upgrade.html?user=a@b&wstoken=<hidden>"},
+        {u"HTTP://www.orvella.localhost:80/x?y#z", "https://www.orvella.localhost:80/x?y#z"},
+        {u"https://www.orvella.localhost/x", "https://www.orvella.localhost/x"},
+        {u"ftp://www.orvella.localhost/x", "ftp://www.orvella.localhost/x"},
+        {u"http:/x", "http:/x"},
+        {u"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(u8(OVWebServices::overTls(OVString::copy(c.url).get())), c.expected);
+    }
+    EXPECT_EQ(u8(OVWebServices::overTls(nullptr)), "");
 }
 
 TEST(OVWebServicesEnvelopeTest, EnvelopeTestsAndFailureCode) {
