@@ -3,15 +3,28 @@
 #include "platform/fs/DeviceRoot.h"
 #include "tests/net/EndpointFixture.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 
 namespace endpointtest {
 namespace {
 
+// The package file lives in a device root of the test's own: ctest runs the program's
+// tests side by side, and one test's download must not change another's package.
 class Updater : public EndpointTest {
 protected:
     void SetUp() override {
         EndpointTest::SetUp();
+        const char* previous = std::getenv("ORVELLA_DEVICE_ROOT");
+        savedRoot = previous != nullptr ? previous : "";
+        root = std::filesystem::temp_directory_path() /
+               ("orvella-updater-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root / "Temp");
+        setenv("ORVELLA_DEVICE_ROOT", root.c_str(), 1);
+        platform::DeviceRoot::reload();
         updater = std::make_unique<OVUpdater>(OVMake<OVDownloader>(&services));
         updater->setInstaller([this](const std::filesystem::path& file, std::string& error) {
             installed.push_back(file);
@@ -22,7 +35,12 @@ protected:
     void TearDown() override {
         EndpointTest::TearDown();
         updater.reset();
+        setenv("ORVELLA_DEVICE_ROOT", savedRoot.c_str(), 1);
+        platform::DeviceRoot::reload();
+        std::filesystem::remove_all(root);
     }
+    std::filesystem::path root;
+    std::string savedRoot;
     std::unique_ptr<OVUpdater> updater;
     std::vector<std::filesystem::path> installed;
     bool installerWorks = true;

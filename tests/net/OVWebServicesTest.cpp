@@ -111,7 +111,9 @@ protected:
         ASSERT_TRUE(TestCertificates::create(platform::DeviceRoot::resolve(folder),
                                              {{"www.orvella.localhost"}, {}, false}, certs_));
         secure_ = std::make_unique<LoopbackServer>(certs_.certificateFile, certs_.keyFile);
-        for (auto [server, scheme] : {std::pair{&server_, "http"}, {secure_.get(), "https"}}) {
+        for (const auto& entry : {std::pair{&server_, "http"}, {secure_.get(), "https"}}) {
+            LoopbackServer* server = entry.first;
+            const char* scheme = entry.second;
             server->server().Get("/wsv1/probe", [scheme](const httplib::Request& request,
                                                          httplib::Response& response) {
                 std::string auth = request.has_header("VUZ-Authorization")

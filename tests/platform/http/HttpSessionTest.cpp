@@ -216,10 +216,11 @@ protected:
             platform::DeviceRoot::resolve("\\Temp\\certs-redirect"),
             {{"www.orvella.localhost", "images.orvella.localhost"}, {}, false}, certs_));
         secure_ = std::make_unique<LoopbackServer>(certs_.certificateFile, certs_.keyFile);
-        for (auto [server, name] :
+        for (const auto& entry :
              {std::pair{&www_, "www"}, {&images_, "images"}, {secure_.get(), "secure"}}) {
-            auto echo = [name = std::string(name)](const httplib::Request& request,
-                                                   httplib::Response& response) {
+            LoopbackServer* server = entry.first;
+            auto echo = [name = std::string(entry.second)](const httplib::Request& request,
+                                                           httplib::Response& response) {
                 std::string auth = request.has_header("VUZ-Authorization")
                                        ? request.get_header_value("VUZ-Authorization")
                                        : "none";
