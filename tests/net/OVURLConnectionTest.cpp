@@ -132,6 +132,18 @@ protected:
             response.set_header("Set-Cookie", "XB=other; Domain=orvella.localhost; Path=/");
             response.set_content("ok", "text/plain");
         });
+        http.Get("/auth", [](const httplib::Request& request, httplib::Response& response) {
+            std::string auth = request.has_header("VUZ-Authorization")
+                                   ? request.get_header_value("VUZ-Authorization")
+                                   : "none";
+            response.set_content(request.get_header_value("Host") + " " + auth, "text/plain");
+        });
+        http.Get("/stay", [](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect("/auth");
+        });
+        http.Get("/away", [](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect("http://images.orvella.localhost/auth");
+        });
         http.Get("/cookies", [](const httplib::Request& request, httplib::Response& response) {
             response.set_content(request.get_header_value("Cookie"), "text/plain");
         });
@@ -351,6 +363,25 @@ TEST_F(OVURLConnectionTest, NoneRequestsCallNothing) {
     ASSERT_TRUE(platform::MainLoop::runUntil([this] { return hits_.load() == 1; }, kWaitMs));
     settle();
     EXPECT_TRUE(recorder_.outcomes.empty());
+}
+
+TEST_F(OVURLConnectionTest, TheAuthorizationHeaderDoesNotFollowARedirectToAnotherHost) {
+    // One server stands for both hosts.
+    std::string port = std::to_string(server_.port());
+    std::string routes = "www.orvella.localhost:80:127.0.0.1:" + port +
+                         ",images.orvella.localhost:80:127.0.0.1:" + port;
+    setenv("ORVELLA_CONNECT_TO", routes.c_str(), 1);
+    auto headers = s("VUZ-Authorization: tok123\r\n");
+    for (const char* address :
+         {"http://www.orvella.localhost/stay", "http://www.orvella.localhost/away"}) {
+        ASSERT_TRUE(connection_->getTextForURL(s(address).get(), headers.get(), nullptr, &recorder_,
+                                               CB(onText), CB(onError)));
+        ASSERT_TRUE(waitForOutcomes(recorder_.outcomes.size() + 1));
+    }
+    const auto& o = recorder_.outcomes;
+    ASSERT_EQ(o.size(), 2u);
+    EXPECT_EQ(o[0].body, "www.orvella.localhost tok123");
+    EXPECT_EQ(o[1].body, "images.orvella.localhost none");
 }
 
 TEST_F(OVURLConnectionTest, RefusedConnectionIsATransportFailure) {
