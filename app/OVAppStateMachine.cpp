@@ -265,16 +265,17 @@ void OVAppStateMachine::runCompletion(int32_t code) {
         // when there is no mandatory one, so an accepted offer downloads a real package.
         OVAutoPtr<OVUpdateInfo> info = accountState_->updateInfo();
         OVAutoPtr<OVString> address = info->hasMandatory() ? info->mandatory() : info->latest();
-        if (!address || address->length() == 0) {
-            // Nothing to download: the update ends as a failed update would, from the
-            // offer screen that asked for it.
+        bool hasAddress = address && address->length() != 0;
+        if (!hasAddress) {
             gLogAppStateMachine->error(u"update: no package address");
+        }
+        if (!hasAddress || !updater_->update(address.get())) {
+            // Nothing to download (no address, or one the updater refuses): the update
+            // ends as a failed update would, from the offer screen that asked for it.
             pop(0);
             OVNotificationCenter::defaultCenter()->postNotification(
                 OVNotificationId::UpdateFailure);
-            break;
         }
-        updater_->update(address.get());
         break;
     }
     case 6:

@@ -147,7 +147,9 @@ OVAutoPtr<OVString> OVAppStateMachine::externalStoreAddress(const OVString* addr
                upgradeInfo ? upgradeInfo->provisionMethod() : OVAutoPtr<OVString>());
     replaceAll(out.get(), u"$wstoken$",
                forLog ? OVString::copy(u"<hidden>") : webServices_->token());
-    return out;
+    // An address that carries the token is opened over TLS only.
+    bool carriesToken = OVString::viewOf(address).find(u"$wstoken$") != std::u16string_view::npos;
+    return carriesToken ? OVWebServices::overTls(out.get()) : out;
 }
 
 void OVAppStateMachine::showStoreResultMessage(const char16_t* title, const OVStoreResponse* result,

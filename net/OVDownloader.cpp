@@ -14,10 +14,12 @@ OVDownloader::OVDownloader(OVWebServices* services)
 bool OVDownloader::download(const OVString* url, const OVString* filePath) {
     filePath_ = OVString::copy(OVString::viewOf(filePath));
     status_ = 0;
+    announcedLength_ = 0;
     // The request holds this downloader as its context, so that it stays alive until
     // its outcome has been delivered even if its owner lets go of it first.
+    OVWebServices::Address address = services_->authorizedAddress(url);
     bool started = services_->connection()->downloadURL(
-        url, services_->authHeader().get(), filePath_.get(), this, this,
+        address.url.get(), address.headers.get(), filePath_.get(), this, this,
         OVURLConnection::callback(&OVDownloader::onDataSuccess),
         OVURLConnection::callback(&OVDownloader::onDataError));
     if (!started) {
@@ -30,8 +32,10 @@ bool OVDownloader::download(const OVString* url, const OVString* filePath) {
     return started;
 }
 
-void OVDownloader::onDataSuccess(const uint8_t*, const uint32_t*, uint32_t status, OVObject*) {
+void OVDownloader::onDataSuccess(const uint8_t*, const uint32_t* length, uint32_t status,
+                                 OVObject*) {
     status_ = status;
+    announcedLength_ = length != nullptr ? *length : 0;
     OVNotificationCenter::defaultCenter()->postNotification(DownloadComplete, this);
 }
 

@@ -30,6 +30,9 @@ public:
 
     bool isSuccess() const { return status_ == 200; }
     uint32_t status() const { return status_; }
+    // The body length the server announced for the last download; 0 when none.
+    uint32_t announcedLength() const { return announcedLength_; }
+    OVWebServices* services() const { return services_; }
     OVAutoPtr<OVString> filePath() const { return filePath_; }
 
     void onDataSuccess(const uint8_t* data, const uint32_t* length, uint32_t status,
@@ -40,4 +43,5 @@ private:
     OVWebServices* services_;
     OVAutoPtr<OVString> filePath_;
     uint32_t status_ = 0;
+    uint32_t announcedLength_ = 0;
 };

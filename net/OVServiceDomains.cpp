@@ -4,6 +4,7 @@
 #include "platform/fs/DeviceRoot.h"
 #include "platform/fs/File.h"
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 
@@ -17,6 +18,21 @@ bool isLineEnd(char c) {
 }
 
 } // namespace
+
+bool OVServiceDomains::isServiceHost(std::u16string_view host) const {
+    auto lower = [](char16_t c) {
+        return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+    };
+    for (const OVAutoPtr<OVString>& known : {wwwHost_, storeHost_, imagesHost_, mobileHost_}) {
+        std::u16string_view name = OVString::viewOf(known.get());
+        if (!name.empty() && name.size() == host.size() &&
+            std::equal(name.begin(), name.end(), host.begin(),
+                       [&](char16_t a, char16_t b) { return lower(a) == lower(b); })) {
+            return true;
+        }
+    }
+    return false;
+}
 
 OVServiceDomains* OVServiceDomains::sharedDomains() {
     static OVServiceDomains* shared = [] {

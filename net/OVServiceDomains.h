@@ -26,6 +26,8 @@ public:
     OVAutoPtr<OVString> imagesHost() const { return imagesHost_; }
     OVAutoPtr<OVString> mobileHost() const { return mobileHost_; }
     bool usingPropertiesFile() const { return usingPropertiesFile_; }
+    // Whether host is one of the four hosts (letter case aside).
+    bool isServiceHost(std::u16string_view host) const;
     OVAutoPtr<OVString> phoneNumber() const { return phoneNumber_; }
     OVAutoPtr<OVString> carrier() const { return carrier_; }
 

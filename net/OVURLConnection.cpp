@@ -251,9 +251,9 @@ void OVURLConnection::handleNotification(uint32_t id, OVObject* argument) {
             record->file.reset();
         }
         if (received) {
-            const uint32_t zero = 0;
             call(record->delegate, successOf<DataCallback>(*record),
-                 static_cast<const uint8_t*>(nullptr), &zero, record->status, context);
+                 static_cast<const uint8_t*>(nullptr),
+                 static_cast<const uint32_t*>(&record->length), record->status, context);
         } else {
             call(record->delegate, record->onError, record->error, context);
         }

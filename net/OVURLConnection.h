@@ -49,6 +49,9 @@ public:
     // that read the body (parsers) instead of keeping it, so it is never widened.
     using BodyCallback = void (OVURLConnectionDelegate::*)(std::string_view body, uint32_t status,
                                                            OVObject* context);
+    // For a download to a file, data is null and length points at the body length the
+    // server announced (0 when it announced none), so that the receiver can tell a
+    // whole file from a short one.
     using DataCallback = void (OVURLConnectionDelegate::*)(const uint8_t* data,
                                                            const uint32_t* length, uint32_t status,
                                                            OVObject* context);
@@ -59,6 +62,9 @@ public:
     static auto callback(void (T::*member)(Args...)) {
         return static_cast<void (OVURLConnectionDelegate::*)(Args...)>(member);
     }
+
+    // The header that carries the token. A redirect to another host goes without it.
+    static constexpr char kAuthorizationHeader[] = "VUZ-Authorization";
 
     // The user agent of every request.
     static constexpr char16_t kUserAgent[] = u"##_unknown_unknown_unknown_winmo_en_1.0.154_ORV000";

@@ -8,6 +8,7 @@
 #include "platform/http/HttpSession.h"
 #include "platform/text/TextCodec.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace {
@@ -193,6 +194,7 @@ void OVURLConnection::perform(ThreadData& data) {
         request.body = data.body->utf8();
     }
     request.headerLines = headerLines(data.headers.get(), data.headerList.get());
+    request.credentialHeaders = {kAuthorizationHeader};
     request.userAgent = platform::TextCodec::utf16ToUtf8(kUserAgent);
     request.abort = &data.abort_;
 
@@ -225,7 +227,12 @@ void OVURLConnection::perform(ThreadData& data) {
     }
     if (response.received) {
         record->status = response.status;
-        record->length = type == File ? 0 : static_cast<uint32_t>(response.body.size());
+        if (type == File) {
+            bool fits = response.announcedLength >= 0 && response.announcedLength <= UINT32_MAX;
+            record->length = fits ? static_cast<uint32_t>(response.announcedLength) : 0;
+        } else {
+            record->length = static_cast<uint32_t>(response.body.size());
+        }
         record->data = std::move(response.body);
     } else {
         record->error = hresultFromError(response.error);

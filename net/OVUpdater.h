@@ -4,6 +4,7 @@
 #include "foundation/OVString.h"
 #include "foundation/notify/OVNotificationDelegate.h"
 #include "net/OVDownloader.h"
+#include "net/OVServiceDomains.h"
 
 #include <filesystem>
 #include <functional>
@@ -27,13 +28,19 @@ public:
     OVUpdater(const OVUpdater&) = delete;
     OVUpdater& operator=(const OVUpdater&) = delete;
 
-    // Starts downloading the package at url. An empty address, or one the connection
-    // layer cannot request, starts nothing and is only logged: an update that cannot be
-    // fetched is not reported, like a failed package download.
-    void update(const OVString* url);
+    // Starts downloading the package at url. Returns false, having started nothing (and
+    // logged why), for an empty address, one that acceptsAddress refuses or one the
+    // connection layer cannot request: the caller fails the update.
+    [[nodiscard]] bool update(const OVString* url);
+
+    // Whether a package may come from url: only an https address on one of the service's
+    // hosts. The package is installed with the user's rights; a plain-HTTP download (or
+    // one from anywhere else) would let whoever sits on the network choose what runs.
+    static bool acceptsAddress(const OVString* url, const OVServiceDomains& domains);
 
     // The observer of DownloadComplete: installs the package when its own download
-    // finished with status 200.
+    // finished with status 200 and the file holds exactly the length the server
+    // announced (a package cut short, or one of unknown length, is never installed).
     void handleDownload(uint32_t id, OVObject* argument);
 
     void setInstaller(Installer installer) { installer_ = std::move(installer); }

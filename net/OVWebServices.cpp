@@ -1,5 +1,6 @@
 #include "net/OVWebServices.h"
 
+#include "foundation/OVLogMask.h"
 #include "foundation/OVModuleLoggers.h"
 #include "foundation/notify/OVNotificationCenter.h"
 #include "model/OVBaseXMLParser.h"
@@ -9,26 +10,6 @@
 #include <string>
 
 namespace {
-
-// The address as the log shows it: the values of password parameters (sign-in's "pw",
-// sign-up's "password") are left out, so a log sent for support never carries one.
-OVAutoPtr<OVString> withoutPasswords(const OVString* url) {
-    std::u16string text(OVString::viewOf(url));
-    for (std::u16string_view key :
-         {std::u16string_view(u"pw="), std::u16string_view(u"password=")}) {
-        size_t at = 0;
-        while ((at = text.find(key, at)) != std::u16string::npos) {
-            bool starts = at > 0 && (text[at - 1] == u'?' || text[at - 1] == u'&');
-            at += key.size();
-            if (!starts) {
-                continue;
-            }
-            size_t end = text.find(u'&', at);
-            text.replace(at, (end == std::u16string::npos ? text.size() : end) - at, u"***");
-        }
-    }
-    return OVString::copy(text);
-}
 
 OVWebServices::PlaceholderImageLoader& placeholderLoader() {
     static OVWebServices::PlaceholderImageLoader loader;
@@ -73,6 +54,7 @@ std::u16string textOfObject(const OVObject* object) {
 } // namespace
 
 struct OVWebServices::Prepared {
+    uint32_t scheme = OVURLConnection::SchemeHTTP;
     OVAutoPtr<OVString> url;
     OVAutoPtr<OVString> host;
     OVAutoPtr<OVString> path;
@@ -188,11 +170,70 @@ OVAutoPtr<OVString> OVWebServices::buildQuery(const OVArguments* arguments) {
     return OVString::copy(query);
 }
 
+bool OVWebServices::hasToken() const {
+    return token_ && token_->length() != 0;
+}
+
+bool OVWebServices::hasParameter(std::u16string_view text, std::u16string_view key) {
+    size_t at = 0;
+    while ((at = text.find(key, at)) != std::u16string_view::npos) {
+        bool starts = at == 0 || text[at - 1] == u'?' || text[at - 1] == u'&';
+        size_t end = at + key.size();
+        if (starts && end < text.size() && text[end] == u'=') {
+            return true;
+        }
+        at = end;
+    }
+    return false;
+}
+
+uint32_t OVWebServices::schemeFor(const Request& request) const {
+    bool credentials = request.withAuth && hasToken();
+    if (request.query) {
+        for (const OVAutoPtr<OVKeyValuePair>& pair : *request.query) {
+            std::u16string key = pair ? textOfObject(pair->key.get()) : std::u16string();
+            credentials = credentials || key == u"pw" || key == u"password" || key == u"wstoken";
+        }
+    }
+    credentials = credentials || hasParameter(OVString::viewOf(request.body.get()), u"wstoken");
+    // Whoever can read a plain-HTTP exchange could reuse the token or the password:
+    // a request that carries one always goes over TLS, to the same host and path.
+    return credentials ? OVURLConnection::SchemeHTTPS : request.scheme;
+}
+
+OVWebServices::Address OVWebServices::authorizedAddress(const OVString* url) const {
+    Address address{OVString::copy(OVString::viewOf(url)), nullptr};
+    if (!hasToken()) {
+        return address;
+    }
+    // An address handed out by the service: with the header it goes over TLS, same host,
+    // path and query.
+    address.headers = authHeader_;
+    address.url = overTls(address.url.get());
+    return address;
+}
+
+OVAutoPtr<OVString> OVWebServices::overTls(const OVString* url) {
+    std::u16string_view text = OVString::viewOf(url);
+    constexpr std::u16string_view kPlain = u"http://";
+    bool plain = text.size() >= kPlain.size();
+    for (size_t i = 0; plain && i < kPlain.size(); ++i) {
+        char16_t c = text[i];
+        plain = (c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c) == kPlain[i];
+    }
+    if (!plain) {
+        return OVString::copy(text);
+    }
+    std::u16string secure = u"https://";
+    secure += text.substr(kPlain.size());
+    return OVString::copy(secure);
+}
+
 OVAutoPtr<OVString> OVWebServices::requestURL(const Request& request) const {
     OVAutoPtr<OVString> host = hostFor(request.host);
     OVAutoPtr<OVString> path =
         request.pathText ? OVString::copy(request.pathText->view()) : OVString::copy(request.path);
-    OVAutoPtr<OVString> url = buildURL(request.scheme, host.get(), path.get(), nullptr);
+    OVAutoPtr<OVString> url = buildURL(schemeFor(request), host.get(), path.get(), nullptr);
     if (request.query && url->length() != 0) {
         url->append(buildQuery(request.query.get()).get());
     }
@@ -204,7 +245,8 @@ OVWebServices::Prepared OVWebServices::prepare(const Request& request) const {
     prepared.host = hostFor(request.host);
     prepared.path =
         request.pathText ? OVString::copy(request.pathText->view()) : OVString::copy(request.path);
-    prepared.url = buildURL(request.scheme, prepared.host.get(), prepared.path.get(), nullptr);
+    prepared.scheme = schemeFor(request);
+    prepared.url = buildURL(prepared.scheme, prepared.host.get(), prepared.path.get(), nullptr);
     if (request.query) {
         // The full URL chooses the network; the path with its query makes the request
         // line.
@@ -218,10 +260,12 @@ OVWebServices::Prepared OVWebServices::prepare(const Request& request) const {
         prepared.headers = authHeader_;
     }
     bool showBody = request.body && request.logBody;
-    OVAutoPtr<OVString> line =
-        OVString::concat({OVStr(u"Request: ").get(), withoutPasswords(prepared.url.get()).get(),
-                          showBody ? OVStr(u" body: ").get() : nullptr, request.body.get()});
-    gLogWebServices->debug(line);
+    // A log is sent for support: passwords (sign-in's "pw", sign-up's "password") never
+    // reach it, and the token of a form ("wstoken") shows only its start.
+    OVAutoPtr<OVString> line = OVString::concat({OVStr(u"Request: ").get(), prepared.url.get(),
+                                                 showBody ? OVStr(u" body: ").get() : nullptr,
+                                                 showBody ? request.body.get() : nullptr});
+    gLogWebServices->debug(OVString::copy(OVLogMask::text(line->view())));
     return prepared;
 }
 
@@ -229,7 +273,7 @@ bool OVWebServices::startText(const Request& request, OVURLConnection::TextCallb
                               OVURLConnection::ErrorCallback onError) {
     Prepared p = prepare(request);
     return connection_->requestText(p.url.get(), p.host.get(), p.path.get(), p.headers.get(),
-                                    request.headerList.get(), request.scheme, request.method,
+                                    request.headerList.get(), p.scheme, request.method,
                                     request.body.get(), request.context.get(), this, onSuccess,
                                     onError);
 }
@@ -238,7 +282,7 @@ bool OVWebServices::startTextBody(const Request& request, OVURLConnection::BodyC
                                   OVURLConnection::ErrorCallback onError) {
     Prepared p = prepare(request);
     return connection_->requestTextBody(p.url.get(), p.host.get(), p.path.get(), p.headers.get(),
-                                        request.headerList.get(), request.scheme, request.method,
+                                        request.headerList.get(), p.scheme, request.method,
                                         request.body.get(), request.context.get(), this, onSuccess,
                                         onError);
 }
@@ -247,21 +291,20 @@ bool OVWebServices::startStatus(const Request& request, OVURLConnection::StatusC
                                 OVURLConnection::ErrorCallback onError) {
     Prepared p = prepare(request);
     return connection_->requestStatus(p.url.get(), p.host.get(), p.path.get(), p.headers.get(),
-                                      request.scheme, request.context.get(), this, onSuccess,
-                                      onError);
+                                      p.scheme, request.context.get(), this, onSuccess, onError);
 }
 
 bool OVWebServices::startBytes(const Request& request, OVURLConnection::DataCallback onSuccess,
                                OVURLConnection::ErrorCallback onError) {
     Prepared p = prepare(request);
-    return connection_->getBytes(p.url.get(), p.host.get(), p.path.get(), p.headers.get(),
-                                 request.scheme, request.context.get(), this, onSuccess, onError);
+    return connection_->getBytes(p.url.get(), p.host.get(), p.path.get(), p.headers.get(), p.scheme,
+                                 request.context.get(), this, onSuccess, onError);
 }
 
 bool OVWebServices::startNone(const Request& request) {
     Prepared p = prepare(request);
-    return connection_->send(p.url.get(), p.host.get(), p.path.get(), p.headers.get(),
-                             request.scheme, request.method, request.body.get());
+    return connection_->send(p.url.get(), p.host.get(), p.path.get(), p.headers.get(), p.scheme,
+                             request.method, request.body.get());
 }
 
 void OVWebServices::reportNotStarted(const char16_t* operation,

@@ -152,6 +152,24 @@ public:
     };
     // The URL a request goes to (as the debug line shows it).
     OVAutoPtr<OVString> requestURL(const Request& request) const;
+    // The scheme a request goes over: HTTPS whenever it carries a secret (the
+    // authorization header while there is a token, a "pw", "password" or "wstoken"
+    // parameter in its query, or "wstoken" in its form body), else its own scheme.
+    uint32_t schemeFor(const Request& request) const;
+    // A by-URL request (an address the service handed out) with the authorization header:
+    // while there is a token the header goes along and an http address becomes https
+    // (same host, path and query); without a token the address stays as it is and no
+    // header is sent.
+    struct Address {
+        OVAutoPtr<OVString> url;
+        OVAutoPtr<OVString> headers;
+    };
+    Address authorizedAddress(const OVString* url) const;
+    // url with an "http://" scheme (any letter case) written as "https://", the rest of
+    // the text unchanged; any other text is returned as it is.
+    static OVAutoPtr<OVString> overTls(const OVString* url);
+    // Whether a form or query text ("a=1&b=2", "?a=1") has a parameter named key.
+    static bool hasParameter(std::u16string_view text, std::u16string_view key);
     [[nodiscard]] bool startText(const Request& request, OVURLConnection::TextCallback onSuccess,
                                  OVURLConnection::ErrorCallback onError);
     // The same for a response read as UTF-8 bytes (the XML answers).
@@ -267,6 +285,7 @@ public:
 private:
     struct Prepared;
     Prepared prepare(const Request& request) const;
+    bool hasToken() const;
 
     // The client-settings body; with the account id for the settings fetch.
     OVAutoPtr<OVString> settingsBody(bool withAccountId) const;

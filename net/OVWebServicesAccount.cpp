@@ -1,5 +1,6 @@
 // The account endpoints of OVWebServices: sign-in, token, sign-up, client settings and the
 // explicit-content setting.
+#include "foundation/OVLogMask.h"
 #include "foundation/OVModuleLoggers.h"
 #include "foundation/notify/OVNotificationId.h"
 #include "model/OVBaseXMLParser.h"
@@ -121,13 +122,16 @@ void OVWebServices::fetchWSToken() {
 
 void OVWebServices::onTokenSuccess(const char16_t* text, uint32_t, OVObject*) {
     gLogWebServices->info(u"onTokenSuccess");
-    gLogWebServices->debug(join(u"token data: ", OVString::viewOf(OVString::wrap(text).get())));
     OVWSTokenXMLParser parser;
     parser.parse(text);
     OVAutoPtr<OVString> token = parser.token();
+    // The answer is read first so that its copy in the log shows the token masked.
+    gLogWebServices->debug(join(
+        u"token data: ", OVLogMask::replacingToken(OVString::viewOf(OVString::wrap(text).get()),
+                                                   OVString::viewOf(token.get()))));
     if (envelopeOk(parser) && token && token->length() != 0) {
         setToken(token);
-        gLogWebServices->debug(join(u"token: ", token->view()));
+        gLogWebServices->debug(join(u"token: ", OVLogMask::token(token->view())));
         accountState_->setTier(parser.tier());
         accountState_->setExplicit(parser.isExplicit());
         post(WSTokenFetchSuccess, nullptr);

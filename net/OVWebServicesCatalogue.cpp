@@ -130,9 +130,10 @@ bool OVWebServices::requestStationImage(OVStation* station, bool mayFetchDescrip
     default:
         return false;
     }
-    OVAutoPtr<OVString> address = OVString::copy(url);
+    OVAutoPtr<OVString> text = OVString::copy(url);
+    Address address = authorizedAddress(text.get());
     if (!connection_->getBytesForURL(
-            address.get(), authHeader_.get(), station, this,
+            address.url.get(), address.headers.get(), station, this,
             OVURLConnection::callback(&OVWebServices::onStationImageSuccess),
             OVURLConnection::callback(&OVWebServices::onStationImageError))) {
         // An address of another scheme (or none that parses) fails like a request that

@@ -161,8 +161,9 @@ void OVWebServices::onNextTrackSuccess(std::string_view body, uint32_t, OVObject
 }
 
 void OVWebServices::fetchAdSpot(const OVTrack* spot) {
+    Address address = authorizedAddress(spot->URL().get());
     bool started = connection_->getTextBodyForURL(
-        spot->URL().get(), authHeader_.get(), nullptr, this,
+        address.url.get(), address.headers.get(), nullptr, this,
         OVURLConnection::callback(&OVWebServices::onNextAdSpotSuccess),
         OVURLConnection::callback(&OVWebServices::onNextTrackError));
     if (!started) {
@@ -223,7 +224,8 @@ void OVWebServices::onNextTrackError(uint32_t error, OVObject*) {
 void OVWebServices::reportImpression(const OVTrack* ad) {
     if (ad != nullptr && !isEmpty(ad->ImpTracking())) {
         // Nobody waits for the report: an address that cannot be requested is only logged.
-        if (!connection_->sendGetForURL(ad->ImpTracking().get(), authHeader_.get())) {
+        Address address = authorizedAddress(ad->ImpTracking().get());
+        if (!connection_->sendGetForURL(address.url.get(), address.headers.get())) {
             logNotStarted(u"reportImpression");
         }
     }

@@ -1,6 +1,7 @@
 // The store and support endpoints of OVWebServices: upgrade offers, upgrade and
 // cancellation, and the log upload.
 #include "foundation/OVDeviceIdentity.h"
+#include "foundation/OVLogMask.h"
 #include "foundation/OVModuleLoggers.h"
 #include "foundation/notify/OVNotificationId.h"
 #include "model/OVCancelUpgradeResponseXMLParser.h"
@@ -46,6 +47,12 @@ std::u16string logText(std::string_view devicePath) {
     return platform::TextCodec::utf8ToUtf16(text);
 }
 
+void logURL(const OVString* url) {
+    std::u16string line = u"url=";
+    line += OVLogMask::text(OVString::viewOf(url));
+    gLogWebServices->debug(OVString::copy(line));
+}
+
 } // namespace
 
 // --- upgrade offers ---
@@ -68,7 +75,7 @@ void OVWebServices::fetchUpgradeOffers(bool subscriptionInfo) {
         request.query->add(u"msisdn", phoneNumber->view());
     }
     request.context = OVMake<OVInteger>(subscriptionInfo ? 1 : 0);
-    gLogWebServices->debug(OVString::concat({OVStr(u"url=").get(), requestURL(request).get()}));
+    logURL(requestURL(request).get());
     if (!startTextBody(request,
                        OVURLConnection::callback(&OVWebServices::onFetchUpgradeOffersSuccess),
                        OVURLConnection::callback(&OVWebServices::onFetchUpgradeOffersError))) {
@@ -112,7 +119,7 @@ void OVWebServices::upgrade(const OVString* parameters, bool, bool useHttps, boo
         request.headerList->add(u"x-msisdn", phoneNumber->view());
     }
     request.context = OVMake<OVInteger>(cancel ? 1 : 0);
-    gLogWebServices->debug(OVString::concat({OVStr(u"url=").get(), requestURL(request).get()}));
+    logURL(requestURL(request).get());
     if (!startTextBody(request, OVURLConnection::callback(&OVWebServices::onUpgradeSuccess),
                        OVURLConnection::callback(&OVWebServices::onUpgradeError))) {
         reportNotStarted(u"upgrade", OVURLConnection::callback(&OVWebServices::onUpgradeError),
@@ -174,6 +181,8 @@ OVAutoPtr<OVString> OVWebServices::logUploadBody(const OVString* deviceId) {
 
 void OVWebServices::uploadLog() {
     Request request;
+    // The body is the device's log: it goes over TLS even before there is a token.
+    request.scheme = OVURLConnection::SchemeHTTPS;
     request.path = u"wsv1/vombel/logupload";
     request.method = OVURLConnection::MethodPOST;
     request.body = logUploadBody(OVDeviceIdentity::deviceId().get());

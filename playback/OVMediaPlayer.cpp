@@ -1,5 +1,6 @@
 #include "playback/OVMediaPlayer.h"
 
+#include "foundation/OVLogMask.h"
 #include "foundation/OVModuleLoggers.h"
 #include "platform/media/AudioPlayer.h"
 #include "playback/OVMediaPlayerCreated.h"
@@ -60,7 +61,9 @@ void OVMediaPlayer::play(const OVString* url) {
         if (OVString::viewOf(url).empty()) {
             gLogMediaPlayer->info(u"OVMediaPlayer::play: empty URL!!!");
         } else {
-            gLogMediaPlayer->info(OVString::concat({OVStr(u"URL being launched: ").get(), url}));
+            // An advertisement's address carries the token ("ws"): the log shows it masked.
+            gLogMediaPlayer->info(OVString::copy(std::u16string(u"URL being launched: ") +
+                                                 OVLogMask::text(OVString::viewOf(url))));
         }
     }
     // An empty URL goes on like any other: the player then reports the media as failed.

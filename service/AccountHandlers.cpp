@@ -221,8 +221,9 @@ void AccountHandlers::settings(const ServiceRequest& request, ServiceResponse& r
         return;
     }
     const RuntimeSettings settings = context.config.get();
+    // The client installs what it downloads, so it takes a package only over HTTPS.
     const std::string package =
-        context.url("www.", "downloads/OrvellaRadio-" + settings.latestVersion + ".CAB");
+        context.url("www.", "downloads/OrvellaRadio-" + settings.latestVersion + ".CAB", true);
     std::string latest, mandatory;
     if (compareVersions(appver->text, settings.latestVersion) < 0) {
         latest = package;

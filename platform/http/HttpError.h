@@ -19,6 +19,7 @@ enum InternetError : uint32_t {
     kErrorInternetConnectionReset = 12031,
     kErrorInternetSecCertDateInvalid = 12037,
     kErrorInternetSecCertCnInvalid = 12038,
+    kErrorInternetHttpsToHttpOnRedirect = 12039,
     kErrorInternetInvalidCa = 12045,
     kErrorInternetSecCertErrors = 12055,
     kErrorHttpInvalidServerResponse = 12152,

@@ -27,6 +27,10 @@ struct HttpRequest {
     std::string body;
     // Complete header lines without their line ends ("Name: value").
     std::vector<std::string> headerLines;
+    // Names of header lines that carry credentials: they go only to host. A redirect to
+    // another host is followed without them (libcurl itself would send every custom
+    // header to any host a redirect names).
+    std::vector<std::string> credentialHeaders;
     std::string userAgent;
 
     Body bodyHandling = Body::Keep;
@@ -45,6 +49,8 @@ struct HttpResponse {
     bool received = false;
     uint32_t status = 0;
     std::string body;
+    // The body length the response announced (Content-Length); -1 when it announced none.
+    int64_t announcedLength = -1;
     // When nothing was received: the platform's internet error number (see HttpError).
     uint32_t error = 0;
     // A human-readable reason, for the log.

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace platform {
@@ -35,15 +36,54 @@ bool append(Slist& list, const std::string& text) {
     return true;
 }
 
+bool isRedirect(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
 struct Transfer {
     const HttpRequest* request = nullptr;
     HttpResponse* response = nullptr;
     bool tooLarge = false;
+    // The response being received: its status and whether it names a Location.
+    long status = 0;
+    bool hasLocation = false;
+
+    // A redirect that will be followed: its body belongs to nobody.
+    bool redirecting() const { return isRedirect(status) && hasLocation; }
 };
+
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    size_t length = size * count;
+    std::string_view line(data, length);
+    constexpr std::string_view kLocation = "location:";
+    if (line.rfind("HTTP/", 0) == 0) {
+        // A new response starts (also after an interim 1xx one): "HTTP/1.1 302 Found".
+        transfer->status = 0;
+        transfer->hasLocation = false;
+        size_t at = line.find(' ');
+        while (at != std::string_view::npos && ++at < line.size() && line[at] >= '0' &&
+               line[at] <= '9') {
+            transfer->status = transfer->status * 10 + (line[at] - '0');
+        }
+    } else if (line.size() > kLocation.size() &&
+               equalsNoCase(line.substr(0, kLocation.size()), kLocation)) {
+        std::string_view value = line.substr(kLocation.size());
+        transfer->hasLocation = value.find_first_not_of(" \t\r\n") != std::string_view::npos;
+    }
+    return length;
+}
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     size_t length = size * count;
+    if (transfer->redirecting()) {
+        return length;
+    }
     switch (transfer->request->bodyHandling) {
     case HttpRequest::Body::Keep:
         if (transfer->response->body.size() + length > HttpRequest::kMaxBodyBytes) {
@@ -105,6 +145,41 @@ bool hasHeader(const std::vector<std::string>& lines, std::string_view name) {
     return false;
 }
 
+// The header lines of one hop: the caller's lines (without the credential ones when the
+// hop goes to another host), no "Expect: 100-continue" round trip and no "Accept"; a POST
+// carries no content type unless the caller names one.
+Slist hopHeaders(const HttpRequest& request, bool withCredentials, bool post, bool& ok) {
+    Slist headers;
+    for (const std::string& line : request.headerLines) {
+        bool credential = false;
+        for (const std::string& name : request.credentialHeaders) {
+            credential = credential || hasHeader({line}, name);
+        }
+        if (withCredentials || !credential) {
+            ok = ok && append(headers, line);
+        }
+    }
+    ok = ok && append(headers, "Expect:");
+    // libcurl would add "Accept: */*" on its own; the client never asked for one.
+    if (!hasHeader(request.headerLines, "Accept")) {
+        ok = ok && append(headers, "Accept:");
+    }
+    if (post && !hasHeader(request.headerLines, "Content-Type")) {
+        ok = ok && append(headers, "Content-Type:");
+    }
+    return headers;
+}
+
+std::optional<std::string> urlPart(CURLU* url, CURLUPart part) {
+    char* raw = nullptr;
+    if (curl_url_get(url, part, &raw, 0) != CURLUE_OK || raw == nullptr) {
+        return std::nullopt;
+    }
+    std::string text(raw);
+    curl_free(raw);
+    return text;
+}
+
 HttpResponse failure(uint32_t error, std::string detail) {
     HttpResponse response;
     response.error = error;
@@ -154,21 +229,27 @@ HttpResponse HttpSession::perform(const HttpRequest& request) {
     }
 
     HttpResponse response;
-    Transfer transfer{&request, &response, false};
+    Transfer transfer{&request, &response};
 
     bool ok = true;
     Slist headers;
-    for (const std::string& line : request.headerLines) {
-        ok = ok && append(headers, line);
-    }
-    // No "Expect: 100-continue" round trip, and a POST carries no content type unless
-    // the caller names one.
-    ok = ok && append(headers, "Expect:");
-    if (request.post && !hasHeader(request.headerLines, "Content-Type")) {
-        ok = ok && append(headers, "Content-Type:");
-    }
     Slist connectTo = connectToList(ok);
     std::shared_ptr<const std::string> caBundle = share_->caBundle(handle_);
+
+    // The lists and the URL handle die with this frame: whatever way it is left, they
+    // are detached from the handle first.
+    struct Detach {
+        CURL* handle;
+        ~Detach() {
+            (void)curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
+            (void)curl_easy_setopt(handle, CURLOPT_CONNECT_TO, nullptr);
+            (void)curl_easy_setopt(handle, CURLOPT_CURLU, nullptr);
+            (void)curl_easy_setopt(handle, CURLOPT_POSTFIELDS, nullptr);
+            (void)curl_easy_setopt(handle, CURLOPT_WRITEDATA, nullptr);
+            (void)curl_easy_setopt(handle, CURLOPT_HEADERDATA, nullptr);
+            (void)curl_easy_setopt(handle, CURLOPT_XFERINFODATA, nullptr);
+        }
+    } detach{handle_};
 
     auto set = [&](CURLoption option, auto value) {
         ok = ok && curl_easy_setopt(handle_, option, value) == CURLE_OK;
@@ -176,11 +257,11 @@ HttpResponse HttpSession::perform(const HttpRequest& request) {
     set(CURLOPT_CURLU, url.get());
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_FOLLOWLOCATION, 1L);
-    set(CURLOPT_MAXREDIRS, kMaxRedirects);
+    // Redirects are ours to follow (see the class comment): libcurl would carry every
+    // custom header, the token among them, to whatever host a redirect names.
+    set(CURLOPT_FOLLOWLOCATION, 0L);
+    set(CURLOPT_UNRESTRICTED_AUTH, 0L);
     set(CURLOPT_USERAGENT, request.userAgent.c_str());
-    set(CURLOPT_HTTPHEADER, headers.get());
     set(CURLOPT_CONNECTTIMEOUT_MS, kTimeoutMs);
     // A send or receive that makes no progress for 25 s ends the exchange.
     set(CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -189,6 +270,8 @@ HttpResponse HttpSession::perform(const HttpRequest& request) {
     set(CURLOPT_SSL_VERIFYHOST, 2L);
     set(CURLOPT_WRITEFUNCTION, &onBody);
     set(CURLOPT_WRITEDATA, &transfer);
+    set(CURLOPT_HEADERFUNCTION, &onHeader);
+    set(CURLOPT_HEADERDATA, &transfer);
     set(CURLOPT_XFERINFOFUNCTION, &onProgress);
     set(CURLOPT_XFERINFODATA, &transfer);
     set(CURLOPT_NOPROGRESS, 0L);
@@ -199,44 +282,83 @@ HttpResponse HttpSession::perform(const HttpRequest& request) {
     } else {
         set(CURLOPT_CAINFO_BLOB, static_cast<curl_blob*>(nullptr));
     }
-    if (request.post) {
-        set(CURLOPT_POST, 1L);
-        set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-        set(CURLOPT_POSTFIELDS, request.body.data());
-    } else {
-        set(CURLOPT_POSTFIELDS, static_cast<const char*>(nullptr));
-        set(CURLOPT_HTTPGET, 1L);
-    }
-    if (!ok) {
-        return failure(kErrorInternetInternalError, "cannot configure the request");
-    }
 
-    CURLcode rc = curl_easy_perform(handle_);
-    if (rc == CURLE_OK) {
+    bool post = request.post;
+    bool https = request.https;
+    bool sameHost = true;
+    for (long hop = 0;; ++hop) {
+        headers = hopHeaders(request, sameHost, post, ok);
+        set(CURLOPT_HTTPHEADER, headers.get());
+        if (post) {
+            set(CURLOPT_POST, 1L);
+            set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+            set(CURLOPT_POSTFIELDS, request.body.data());
+        } else {
+            set(CURLOPT_POSTFIELDS, static_cast<const char*>(nullptr));
+            set(CURLOPT_HTTPGET, 1L);
+        }
+        if (!ok) {
+            return failure(kErrorInternetInternalError, "cannot configure the request");
+        }
+
+        transfer.status = 0;
+        transfer.hasLocation = false;
+        CURLcode rc = curl_easy_perform(handle_);
+        if (rc != CURLE_OK) {
+            long verify = 0;
+            if (curl_easy_getinfo(handle_, CURLINFO_SSL_VERIFYRESULT, &verify) != CURLE_OK) {
+                verify = -1;
+            }
+            response.received = false;
+            response.body.clear();
+            response.error = HttpError::fromCurl(rc, verify, transfer.tooLarge);
+            response.detail = curl_easy_strerror(rc);
+            return response;
+        }
         long status = 0;
         if (curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) {
             status = 0;
         }
-        response.received = true;
-        response.status = static_cast<uint32_t>(status);
-    } else {
-        long verify = 0;
-        if (curl_easy_getinfo(handle_, CURLINFO_SSL_VERIFYRESULT, &verify) != CURLE_OK) {
-            verify = -1;
+        char* location = nullptr;
+        if (curl_easy_getinfo(handle_, CURLINFO_REDIRECT_URL, &location) != CURLE_OK) {
+            location = nullptr;
         }
-        response.received = false;
-        response.body.clear();
-        response.error = HttpError::fromCurl(rc, verify, transfer.tooLarge);
-        response.detail = curl_easy_strerror(rc);
+        if (!isRedirect(status) || location == nullptr || *location == '\0' ||
+            !transfer.hasLocation) {
+            response.received = true;
+            response.status = static_cast<uint32_t>(status);
+            curl_off_t announced = -1;
+            if (curl_easy_getinfo(handle_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) ==
+                CURLE_OK) {
+                response.announcedLength = announced;
+            }
+            return response;
+        }
+
+        if (hop == kMaxRedirects) {
+            return failure(HttpError::fromCurl(CURLE_TOO_MANY_REDIRECTS, 0, false),
+                           "too many redirects");
+        }
+        if (curl_url_set(url.get(), CURLUPART_URL, location, 0) != CURLUE_OK) {
+            return failure(kErrorInternetInvalidUrl, "invalid redirect address");
+        }
+        std::optional<std::string> scheme = urlPart(url.get(), CURLUPART_SCHEME);
+        std::optional<std::string> host = urlPart(url.get(), CURLUPART_HOST);
+        if (!scheme || (*scheme != "http" && *scheme != "https") || !host) {
+            return failure(kErrorInternetUnrecognizedScheme, "redirect to another scheme");
+        }
+        // What went over TLS so far would go out in the clear.
+        if (https && *scheme == "http") {
+            return failure(kErrorInternetHttpsToHttpOnRedirect,
+                           "redirect from https to http refused");
+        }
+        https = *scheme == "https";
+        sameHost = equalsNoCase(*host, request.host);
+        if (post && (status == 301 || status == 302 || status == 303)) {
+            post = false;
+        }
+        set(CURLOPT_CURLU, url.get());
     }
-    // The lists and the URL handle die with this frame: detach them from the handle.
-    (void)curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, nullptr);
-    (void)curl_easy_setopt(handle_, CURLOPT_CONNECT_TO, nullptr);
-    (void)curl_easy_setopt(handle_, CURLOPT_CURLU, nullptr);
-    (void)curl_easy_setopt(handle_, CURLOPT_POSTFIELDS, nullptr);
-    (void)curl_easy_setopt(handle_, CURLOPT_WRITEDATA, nullptr);
-    (void)curl_easy_setopt(handle_, CURLOPT_XFERINFODATA, nullptr);
-    return response;
 }
 
 } // namespace platform

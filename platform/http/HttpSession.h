@@ -16,9 +16,15 @@ class HttpShare;
 //
 // Every exchange: certificates are verified (name, dates, trusted issuer), connecting
 // and every stall while sending or receiving are limited to 25 s, proxies come from the
-// usual environment variables, redirects are followed (http and https only), and
-// ORVELLA_CONNECT_TO (comma-separated HOST:PORT:ADDRESS:PORT entries) routes a host and
-// port to another address while URL and Host header stay as they are.
+// usual environment variables, and ORVELLA_CONNECT_TO (comma-separated
+// HOST:PORT:ADDRESS:PORT entries) routes a host and port to another address while URL and
+// Host header stay as they are.
+//
+// Redirects (301, 302, 303, 307, 308 with a Location) are followed here rather than by
+// libcurl, up to kMaxRedirects, to http and https addresses only: a hop to another host
+// goes without the request's credential headers, a hop from https to http is refused
+// (kErrorInternetHttpsToHttpOnRedirect), and 301/302/303 turn a POST into a GET without
+// body as browsers do. The bodies of followed redirects are dropped.
 class HttpSession {
 public:
     static constexpr long kTimeoutMs = 25000;

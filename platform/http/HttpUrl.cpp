@@ -163,7 +163,17 @@ std::optional<std::string> HttpUrl::compose(bool https, std::string_view host, u
     if (!hostBack || !sameHost(*hostBack, host)) {
         return std::nullopt;
     }
-    return getPart(handle.get(), CURLUPART_URL, 0);
+    std::optional<std::string> url = getPart(handle.get(), CURLUPART_URL, 0);
+    // The parser drops a query that is empty, but the request line keeps its "?"
+    // ("Upgrade.do?"): the composed address says what goes on the wire.
+    size_t mark = tail.find('?');
+    std::optional<std::string> query = getPart(handle.get(), CURLUPART_QUERY, 0);
+    if (url && mark != std::string::npos && tail.find('#') > mark && (!query || query->empty()) &&
+        url->find('?') == std::string::npos) {
+        size_t fragment = url->find('#');
+        url->insert(fragment == std::string::npos ? url->size() : fragment, "?");
+    }
+    return url;
 }
 
 } // namespace platform

@@ -25,7 +25,8 @@ public:
     // scheme://host[:port]/path[extra]; the port is left out when it is the scheme's
     // default. With escape, characters that may not appear in a URL (controls, blanks,
     // non-ASCII bytes and a few punctuation marks) are written as %XX in path and extra.
-    // Nothing when the parts do not make a valid URL.
+    // An empty query keeps its "?", as the request line does. Nothing when the parts do
+    // not make a valid URL.
     static std::optional<std::string> compose(bool https, std::string_view host, uint16_t port,
                                               std::string_view path, std::string_view extra,
                                               bool escape);

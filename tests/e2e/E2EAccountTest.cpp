@@ -87,6 +87,24 @@ TEST_F(E2EAccountTest, UpdateWithoutAPackageAddressEndsAsAFailedUpdate) {
     EXPECT_FALSE(driver.exited());
 }
 
+TEST_F(E2EAccountTest, UpdateFromAPlainHttpAddressEndsAsAFailedUpdate) {
+    service.configure({{"latestVersion", "1.0.200"}});
+    driver.launch();
+    ASSERT_TRUE(driver.waitForStack({E2EDriver::kIntro, E2EDriver::kUpdateAvailable}));
+    driver.settle();
+    // The same package, offered over plain HTTP: whoever sits on the network could swap it.
+    driver.controller()->accountState()->updateInfo()->setLatest(
+        OVString::copy(u"http://www.orvella.localhost/downloads/OrvellaRadio-1.0.200.CAB"));
+    ASSERT_TRUE(driver.tapText("Update Now"));
+    ASSERT_TRUE(driver.waitForStack({E2EDriver::kIntro, E2EDriver::kSignIn})) << driver.stackText();
+    EXPECT_TRUE(
+        driver.logHas("OVUpdater: update: refused package address (not https on a service "
+                      "host): http://www.orvella.localhost/downloads/OrvellaRadio-1.0.200.CAB"));
+    EXPECT_TRUE(driver.logHas("OVAppStateMachine: handleUpdateNotification: Failure"));
+    EXPECT_FALSE(driver.requested(".CAB"));
+    EXPECT_FALSE(driver.exited());
+}
+
 TEST_F(E2EAccountTest, MandatoryUpdateRefusedEndsTheProgram) {
     service.configure({{"latestVersion", "1.0.200"}, {"mandatoryVersion", "1.0.200"}});
     driver.launch();

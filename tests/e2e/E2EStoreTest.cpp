@@ -283,7 +283,7 @@ TEST_F(E2EStoreTest, WithoutACarrierTheStoreOpensInTheBrowser) {
     const std::string token = narrow(OVWebServices::instance()->token());
     ASSERT_FALSE(token.empty());
     const std::string start =
-        "http://store.orvella.localhost/store/upgrade.html?user=" + std::string(kBasicUser) +
+        "https://store.orvella.localhost/store/upgrade.html?user=" + std::string(kBasicUser) +
         "&partner=" + partner;
     ASSERT_TRUE(driver.waitUntil([] { return !browser().addresses().empty(); }));
     EXPECT_EQ(browser().addresses(), std::vector<std::string>{start + "&wstoken=" + token});

@@ -33,6 +33,9 @@ TEST_F(Downloader, StoresTheBodyAndReportsTheStatus) {
     auto sent = requestsTo("downloads/");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(header(sent[0], "vuz-authorization"), u8(services.token()));
+    // With the authorization header the http address goes over TLS, same host and path.
+    EXPECT_EQ(sent[0]["scheme"], "https");
+    EXPECT_EQ(sent[0]["target"], "/downloads/OrvellaRadio-1.0.154.CAB");
 
     // Reused for an address that does not exist: the status says so, the file stays.
     received.clear();

@@ -50,8 +50,9 @@ public:
     }
     void onData(const uint8_t* data, const uint32_t* length, uint32_t status, OVObject* context) {
         add({"data", status, 0,
-             data ? std::string(reinterpret_cast<const char*>(data), *length) : "",
-             data == nullptr && *length == 0, context});
+             data ? std::string(reinterpret_cast<const char*>(data), *length)
+                  : "announced " + std::to_string(*length),
+             data == nullptr, context});
     }
     void onError(uint32_t error, OVObject* context) {
         add({"error", 0, error, "", false, context});
@@ -133,6 +134,18 @@ protected:
             response.set_header("Set-Cookie", "A=MTIz; Path=/");
             response.set_header("Set-Cookie", "XB=other; Domain=orvella.localhost; Path=/");
             response.set_content("ok", "text/plain");
+        });
+        http.Get("/auth", [](const httplib::Request& request, httplib::Response& response) {
+            std::string auth = request.has_header("VUZ-Authorization")
+                                   ? request.get_header_value("VUZ-Authorization")
+                                   : "none";
+            response.set_content(request.get_header_value("Host") + " " + auth, "text/plain");
+        });
+        http.Get("/stay", [](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect("/auth");
+        });
+        http.Get("/away", [](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect("http://images.orvella.localhost/auth");
         });
         http.Get("/cookies", [](const httplib::Request& request, httplib::Response& response) {
             response.set_content(request.get_header_value("Cookie"), "text/plain");
@@ -248,6 +261,8 @@ TEST_F(OVURLConnectionTest, EveryResultKindReachesItsCallbackOnTheMainThread) {
     EXPECT_EQ(o[2].body, std::string("a\0b\xFF", 4));
     EXPECT_EQ(o[3].kind, "data");
     EXPECT_TRUE(o[3].nullData);
+    // A download reports the length the server announced, to be checked against the file.
+    EXPECT_EQ(o[3].body, "announced 4");
     EXPECT_EQ(o[3].status, 200u);
     std::ifstream saved(platform::DeviceRoot::resolve("\\Temp\\download-test.bin"),
                         std::ios::binary);
@@ -351,6 +366,25 @@ TEST_F(OVURLConnectionTest, NoneRequestsCallNothing) {
     ASSERT_TRUE(platform::MainLoop::runUntil([this] { return hits_.load() == 1; }, kWaitMs));
     settle();
     EXPECT_TRUE(recorder_.outcomes.empty());
+}
+
+TEST_F(OVURLConnectionTest, TheAuthorizationHeaderDoesNotFollowARedirectToAnotherHost) {
+    // One server stands for both hosts.
+    std::string port = std::to_string(server_.port());
+    std::string routes = "www.orvella.localhost:80:127.0.0.1:" + port +
+                         ",images.orvella.localhost:80:127.0.0.1:" + port;
+    setenv("ORVELLA_CONNECT_TO", routes.c_str(), 1);
+    auto headers = s("VUZ-Authorization: tok123\r\n");
+    for (const char* address :
+         {"http://www.orvella.localhost/stay", "http://www.orvella.localhost/away"}) {
+        ASSERT_TRUE(connection_->getTextForURL(s(address).get(), headers.get(), nullptr, &recorder_,
+                                               CB(onText), CB(onError)));
+        ASSERT_TRUE(waitForOutcomes(recorder_.outcomes.size() + 1));
+    }
+    const auto& o = recorder_.outcomes;
+    ASSERT_EQ(o.size(), 2u);
+    EXPECT_EQ(o[0].body, "www.orvella.localhost tok123");
+    EXPECT_EQ(o[1].body, "images.orvella.localhost none");
 }
 
 TEST_F(OVURLConnectionTest, RefusedConnectionIsATransportFailure) {

@@ -315,7 +315,8 @@ TEST_F(Account, ExplicitSettingChangesTheAccountStateOnlyOnSuccess) {
     auto sent = requestsTo("wsv1/account/");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0]["target"], "/wsv1/account/1002?explicit=false");
-    EXPECT_EQ(sent[0]["scheme"], "http");
+    // It carries the authorization header: over TLS.
+    EXPECT_EQ(sent[0]["scheme"], "https");
     EXPECT_EQ(header(sent[0], "vuz-authorization"), u8(services.token()));
 
     struct Case {

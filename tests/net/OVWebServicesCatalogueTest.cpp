@@ -55,7 +55,8 @@ TEST_F(Catalogue, StationListIsStoredInTheAccountState) {
     EXPECT_GT(listing->allCategories()->count(), 5u);
     auto sent = requestsTo("xslt/stationTreeFull");
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0]["scheme"], "http");
+    // It carries the authorization header: over TLS.
+    EXPECT_EQ(sent[0]["scheme"], "https");
     EXPECT_EQ(sent[0]["target"], "/xslt/stationTreeFull?domain=www.orvella.localhost&acctId=1001");
     EXPECT_EQ(header(sent[0], "vuz-authorization"), u8(services.token()));
 
@@ -308,7 +309,7 @@ TEST_F(Catalogue, InfoPages) {
         auto sent = requestsTo(c.path);
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0]["target"], "/" + c.path + "?" + c.key + "=" + u8((track.get()->*c.id)()));
-        EXPECT_EQ(sent[0]["scheme"], "http");
+        EXPECT_EQ(sent[0]["scheme"], "https");
         EXPECT_EQ(header(sent[0], "vuz-authorization"), u8(services.token()));
 
         received.clear();

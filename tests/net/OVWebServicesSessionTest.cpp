@@ -248,7 +248,8 @@ TEST_F(Session, StationChangeAndStopReports) {
     std::sort(targets.begin(), targets.end());
     EXPECT_EQ(targets[0], common + "&end=ChangeStation" + tail);
     EXPECT_EQ(targets[1], common + "&end=Stop" + tail);
-    EXPECT_EQ(reports[0]["scheme"], "http");
+    // The reports carry the authorization header: over TLS.
+    EXPECT_EQ(reports[0]["scheme"], "https");
     settle();
     EXPECT_EQ(received.size(), 1u) << "a stop report posts nothing";
 
@@ -279,7 +280,7 @@ TEST_F(Session, RatingsPostAnXmlBodyAndPostNothing) {
     auto track_ratings = waitForRequests("wsv1/ratings/1002/5101", 1);
     ASSERT_EQ(track_ratings.size(), 1u);
     EXPECT_EQ(track_ratings[0]["method"], "POST");
-    EXPECT_EQ(track_ratings[0]["scheme"], "http");
+    EXPECT_EQ(track_ratings[0]["scheme"], "https");
     std::regex trackBody("<Request acct=\"1002\"><TrackRating pid=\"" + u8(track->pid()) +
                          "\" rating=\"-100\" sid=\"1002/5101\" ctime=\"[0-9]+\" /></Request>");
     EXPECT_TRUE(std::regex_match(track_ratings[0]["body"].get<std::string>(), trackBody))

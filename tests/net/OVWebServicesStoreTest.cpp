@@ -56,7 +56,8 @@ TEST_F(Store, OffersQueryNamesCarrierAndPhoneOnlyWhenKnown) {
     EXPECT_EQ(sent[2]["target"].get<std::string>().rfind(
                   "/store/api/SubscriptionInfo.do?account=1001", 0),
               0u);
-    EXPECT_EQ(sent[0]["scheme"], "http");
+    // They carry the authorization header: over TLS.
+    EXPECT_EQ(sent[0]["scheme"], "https");
     EXPECT_EQ(sent[0]["host"].get<std::string>().rfind("store.orvella.localhost", 0), 0u);
     EXPECT_EQ(header(sent[0], "vuz-authorization"), u8(services.token()));
 }
@@ -142,7 +143,8 @@ TEST_F(Store, UpgradeAndCancelPostTheFormWithTheToken) {
     EXPECT_EQ(header(sent[0], "x-msisdn"), "+15550100");
     EXPECT_EQ(header(sent[0], "vuz-authorization"), u8(services.token()));
 
-    // The upgrade shows in the next token; then cancel over plain HTTP without a phone.
+    // The upgrade shows in the next token; then cancel without a phone. Asked for plain
+    // HTTP, the form still goes over TLS: it carries the token.
     services.fetchWSToken();
     ASSERT_TRUE(waitForNotifications(2));
     EXPECT_EQ(state->tier(), 5);
@@ -155,7 +157,7 @@ TEST_F(Store, UpgradeAndCancelPostTheFormWithTheToken) {
     EXPECT_EQ(cancelAnswer->code(), 0);
     auto cancel = requestsTo("store/api/Cancel.do");
     ASSERT_EQ(cancel.size(), 1u);
-    EXPECT_EQ(cancel[0]["scheme"], "http");
+    EXPECT_EQ(cancel[0]["scheme"], "https");
     EXPECT_EQ(cancel[0]["target"], "/store/api/Cancel.do?");
     EXPECT_FALSE(hasHeader(cancel[0], "x-msisdn"));
 

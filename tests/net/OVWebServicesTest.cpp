@@ -1,12 +1,16 @@
 #include "net/OVWebServices.h"
 #include "model/OVBaseXMLParser.h"
 #include "net/OVServiceDomains.h"
+#include "platform/fs/DeviceRoot.h"
 #include "platform/loop/MainLoop.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/TestCertificates.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -96,23 +100,40 @@ public:
     }
 };
 
+// The probe answers over HTTP and over HTTPS (a throwaway authority the connection
+// trusts), naming the scheme it was reached by.
 class OVWebServicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        server_.server().Get(
-            "/wsv1/probe", [](const httplib::Request& request, httplib::Response& response) {
+        // A folder per test: the tests of this program may run side by side.
+        std::string folder = std::string("\\Temp\\certs-") +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        ASSERT_TRUE(TestCertificates::create(platform::DeviceRoot::resolve(folder),
+                                             {{"www.orvella.localhost"}, {}, false}, certs_));
+        secure_ = std::make_unique<LoopbackServer>(certs_.certificateFile, certs_.keyFile);
+        for (const auto& entry : {std::pair{&server_, "http"}, {secure_.get(), "https"}}) {
+            LoopbackServer* server = entry.first;
+            const char* scheme = entry.second;
+            server->server().Get("/wsv1/probe", [scheme](const httplib::Request& request,
+                                                         httplib::Response& response) {
                 std::string auth = request.has_header("VUZ-Authorization")
                                        ? request.get_header_value("VUZ-Authorization")
                                        : "none";
-                response.set_content(request.target + " " + auth, "text/plain");
+                response.set_content(std::string(scheme) + " " + request.target + " " + auth,
+                                     "text/plain");
             });
-        server_.server().Get("/login", [](const httplib::Request&, httplib::Response& response) {
-            response.set_header("Set-Cookie", "A=MTIz; Path=/");
-            response.set_content("ok", "text/plain");
-        });
-        ASSERT_TRUE(server_.start());
-        std::string route = "www.orvella.localhost:80:127.0.0.1:" + std::to_string(server_.port());
+            server->server().Get("/login",
+                                 [](const httplib::Request&, httplib::Response& response) {
+                                     response.set_header("Set-Cookie", "A=MTIz; Path=/");
+                                     response.set_content("ok", "text/plain");
+                                 });
+            ASSERT_TRUE(server->start());
+        }
+        std::string route =
+            "www.orvella.localhost:80:127.0.0.1:" + std::to_string(server_.port()) +
+            ",www.orvella.localhost:443:127.0.0.1:" + std::to_string(secure_->port());
         setenv("ORVELLA_CONNECT_TO", route.c_str(), 1);
+        setenv("ORVELLA_CA_FILE", certs_.caFile.c_str(), 1);
         domains_.setDomain(OVString::copy(u"orvella.localhost").get());
     }
     void TearDown() override {
@@ -120,13 +141,16 @@ protected:
             [this] { return connection_.idleThreadCount() == connection_.threadCount(); }, 20000);
         platform::MainLoop::drain();
         unsetenv("ORVELLA_CONNECT_TO");
+        unsetenv("ORVELLA_CA_FILE");
     }
     bool waitFor(size_t count) {
         return platform::MainLoop::runUntil(
             [&] { return services_.texts.size() + services_.errors.size() >= count; }, 20000);
     }
 
+    TestCertificates certs_;
     LoopbackServer server_;
+    std::unique_ptr<LoopbackServer> secure_;
     OVURLConnection connection_;
     OVServiceDomains domains_;
     ProbeServices services_{&connection_, &domains_};
@@ -137,16 +161,70 @@ TEST_F(OVWebServicesTest, AuthorizationHeaderGoesOutOnlyOnceThereIsAToken) {
     query->add(u"sid", u"12 3");
     ASSERT_TRUE(services_.probe(true, query));
     ASSERT_TRUE(waitFor(1));
-    EXPECT_EQ(services_.texts[0], "/wsv1/probe?sid=12%203 none");
+    ASSERT_EQ(services_.texts.size(), 1u);
+    EXPECT_EQ(services_.texts[0], "http /wsv1/probe?sid=12%203 none");
 
+    // With the token the header goes along, and so over TLS to the same host and path.
     services_.setToken(OVString::copy(u"tok123"));
     EXPECT_EQ(u8(services_.authHeader()), "VUZ-Authorization: tok123\r\n");
     ASSERT_TRUE(services_.probe(true, nullptr));
     ASSERT_TRUE(services_.probe(false, nullptr));
     ASSERT_TRUE(waitFor(3));
+    ASSERT_EQ(services_.texts.size(), 3u);
     std::sort(services_.texts.begin() + 1, services_.texts.end());
-    EXPECT_EQ(services_.texts[1], "/wsv1/probe none");
-    EXPECT_EQ(services_.texts[2], "/wsv1/probe tok123");
+    EXPECT_EQ(services_.texts[1], "http /wsv1/probe none");
+    EXPECT_EQ(services_.texts[2], "https /wsv1/probe tok123");
+}
+
+TEST_F(OVWebServicesTest, RequestsCarryingASecretGoOverTls) {
+    using Request = OVWebServices::Request;
+    constexpr uint32_t http = OVURLConnection::SchemeHTTP;
+    constexpr uint32_t https = OVURLConnection::SchemeHTTPS;
+    struct Case {
+        const char* name;
+        bool token;
+        bool withAuth;
+        std::vector<std::pair<std::u16string, std::u16string>> query;
+        const char16_t* body;
+        uint32_t scheme; // asked for
+        uint32_t sent;
+    } cases[] = {
+        {"nothing secret", false, true, {{u"sid", u"1"}}, nullptr, http, http},
+        {"asked for https", false, true, {}, nullptr, https, https},
+        {"header while there is a token", true, true, {}, nullptr, http, https},
+        {"token but no header", true, false, {{u"a", u"1"}}, u"x=1", http, http},
+        {"password", false, false, {{u"un", u"u"}, {u"pw", u"p"}}, nullptr, http, https},
+        {"sign-up password", false, false, {{u"password", u"p"}}, nullptr, http, https},
+        {"token in the query", false, false, {{u"wstoken", u"t"}}, nullptr, http, https},
+        {"token in the form", false, false, {}, u"offer=1&wstoken=t", http, https},
+        {"form starting with the token", false, false, {}, u"wstoken=t", http, https},
+        {"names that only look alike",
+         false,
+         false,
+         {{u"pwd", u"p"}},
+         u"oldwstoken=t&wstokens=1",
+         http,
+         http},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        services_.setToken(OVString::copy(c.token ? u"tok123" : u""));
+        Request request;
+        request.scheme = c.scheme;
+        request.withAuth = c.withAuth;
+        if (!c.query.empty()) {
+            request.query = OVMake<OVArguments>();
+            for (const auto& [key, value] : c.query) {
+                request.query->add(key, value);
+            }
+        }
+        if (c.body != nullptr) {
+            request.body = OVString::copy(c.body);
+        }
+        EXPECT_EQ(services_.schemeFor(request), c.sent);
+        std::string url = u8(services_.requestURL(request));
+        EXPECT_EQ(url.rfind(c.sent == https ? "https://www." : "http://www.", 0), 0u) << url;
+    }
 }
 
 TEST_F(OVWebServicesTest, UnbuildableUrlFailsWithErrorZero) {
@@ -175,6 +253,25 @@ TEST_F(OVWebServicesTest, ClearCookiesExpiresTheLoginCookieAndKeepsCredentials) 
     EXPECT_EQ(u8(connection_.getCookie(site.get(), name.get())), "");
     EXPECT_EQ(u8(services_.accountId()), "123");
     EXPECT_EQ(u8(services_.token()), "t");
+}
+
+TEST(OVWebServicesQueryTest, OverTlsChangesOnlyThePlainScheme) {
+    struct Case {
+        const char16_t* url;
+        const char* expected;
+    } cases[] = {
+        {u"http://store.orvella.localhost/store/upgrade.html?user=a@b&wstoken=<hidden>",
+         "https://store.orvella.localhost/store/upgrade.html?user=a@b&wstoken=<hidden>"},
+        {u"HTTP://www.orvella.localhost:80/x?y#z", "https://www.orvella.localhost:80/x?y#z"},
+        {u"https://www.orvella.localhost/x", "https://www.orvella.localhost/x"},
+        {u"ftp://www.orvella.localhost/x", "ftp://www.orvella.localhost/x"},
+        {u"http:/x", "http:/x"},
+        {u"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(u8(OVWebServices::overTls(OVString::copy(c.url).get())), c.expected);
+    }
+    EXPECT_EQ(u8(OVWebServices::overTls(nullptr)), "");
 }
 
 TEST(OVWebServicesEnvelopeTest, EnvelopeTestsAndFailureCode) {

@@ -91,7 +91,8 @@ TEST_F(Upload, TheServiceKeepsTheUploadedLog) {
     auto sent = requestsTo("wsv1/vombel/logupload");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0]["method"], "POST");
-    EXPECT_EQ(sent[0]["scheme"], "http");
+    // The body is the device's log: over TLS.
+    EXPECT_EQ(sent[0]["scheme"], "https");
     EXPECT_EQ(header(sent[0], "content-type"), "multipart/form-data; boundary=AaB03x");
     EXPECT_EQ(header(sent[0], "vuz-authorization"), u8(services.token()));
     EXPECT_EQ(sent[0]["body"], expectedBody(deviceId, "previous run\n", "this run\n"));

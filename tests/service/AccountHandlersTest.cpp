@@ -149,7 +149,7 @@ TEST_F(AccountHandlersTest, SettingsAnnounceUpdatesAfterAFirstLine) {
         EXPECT_EQ(answer.body.find("<Settings>"), firstLineEnd + 2)
             << "the document starts on line two";
         const std::string package =
-            "http://www.orvella.localhost/downloads/OrvellaRadio-1.0.200.CAB";
+            "https://www.orvella.localhost/downloads/OrvellaRadio-1.0.200.CAB";
         EXPECT_EQ(answer.text("latest"), c.latest ? package : "") << c.version;
         EXPECT_EQ(answer.text("mandatory"), c.mandatory ? package : "") << c.version;
         EXPECT_EQ(answer.attribute("upgrade", "provisionMethod"), "orvella");

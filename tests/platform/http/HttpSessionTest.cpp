@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace {
@@ -25,6 +26,14 @@ protected:
                                          request.get_header_value("X-Test"),
                                      "text/plain");
             });
+        server_.server().Get("/headers",
+                             [](const httplib::Request& request, httplib::Response& response) {
+                                 std::string names;
+                                 for (const auto& [name, value] : request.headers) {
+                                     names += name + "=" + value + "\n";
+                                 }
+                                 response.set_content(names, "text/plain");
+                             });
         server_.server().Post(
             "/echo", [](const httplib::Request& request, httplib::Response& response) {
                 response.set_content(request.body + "|" + request.get_header_value("Content-Type"),
@@ -89,6 +98,24 @@ TEST_F(HttpSessionTest, GetKeepsTheBodyAndSendsHostAgentAndHeaders) {
     EXPECT_EQ(response.status, 200u);
     // The Host header names the service host, not the address it was routed to.
     EXPECT_EQ(response.body, "hello agent/1 www.orvella.localhost yes");
+}
+
+TEST_F(HttpSessionTest, NoHeaderIsAddedBeyondHostAgentAndTheCallersOwn) {
+    auto request = get("headers");
+    request.headerLines = {"X-Test: yes"};
+    auto response = session_.perform(request);
+    ASSERT_TRUE(response.received) << response.detail;
+    // libcurl's "Accept: */*" and "Expect" stay away; cpp-httplib adds the peer's address
+    // and port itself.
+    EXPECT_EQ(response.body.find("Accept"), std::string::npos) << response.body;
+    EXPECT_EQ(response.body.find("Expect"), std::string::npos) << response.body;
+    EXPECT_NE(response.body.find("X-Test=yes\n"), std::string::npos) << response.body;
+    EXPECT_NE(response.body.find("User-Agent=agent/1\n"), std::string::npos) << response.body;
+
+    // A caller that names an Accept header gets it sent.
+    request.headerLines = {"Accept: text/xml"};
+    response = session_.perform(request);
+    EXPECT_NE(response.body.find("Accept=text/xml\n"), std::string::npos) << response.body;
 }
 
 TEST_F(HttpSessionTest, PostSendsTheBodyWithoutAnInventedContentType) {
@@ -177,6 +204,117 @@ TEST_F(HttpSessionTest, AbortEndsTheExchange) {
     auto response = session_.perform(request);
     EXPECT_FALSE(response.received);
     EXPECT_EQ(response.error, platform::kErrorInternetOperationCancelled);
+}
+
+// Redirects between two hosts (www. and images.) over HTTP, and from www. over HTTPS. Each
+// server echoes what arrived: method, the authorization header ("none" without one) and
+// the body when there is one.
+class HttpRedirectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(TestCertificates::create(
+            platform::DeviceRoot::resolve("\\Temp\\certs-redirect"),
+            {{"www.orvella.localhost", "images.orvella.localhost"}, {}, false}, certs_));
+        secure_ = std::make_unique<LoopbackServer>(certs_.certificateFile, certs_.keyFile);
+        for (const auto& entry :
+             {std::pair{&www_, "www"}, {&images_, "images"}, {secure_.get(), "secure"}}) {
+            LoopbackServer* server = entry.first;
+            auto echo = [name = std::string(entry.second)](const httplib::Request& request,
+                                                           httplib::Response& response) {
+                std::string auth = request.has_header("VUZ-Authorization")
+                                       ? request.get_header_value("VUZ-Authorization")
+                                       : "none";
+                std::string body = request.body.empty() ? "" : " " + request.body;
+                response.set_content(name + " " + request.method + " " + auth + body, "text/plain");
+            };
+            server->server().Get("/echo", echo);
+            server->server().Post("/echo", echo);
+            for (const char* target :
+                 {"http://www.orvella.localhost/echo", "http://images.orvella.localhost/echo",
+                  "https://www.orvella.localhost/echo", "/loop"}) {
+                for (int status : {302, 303, 307}) {
+                    std::string path = "/to/" + std::to_string(status) + "/" + target;
+                    auto redirect = [target, status](const httplib::Request&,
+                                                     httplib::Response& response) {
+                        response.set_redirect(target, status);
+                        response.set_content("redirect body", "text/plain");
+                    };
+                    server->server().Get(path, redirect);
+                    server->server().Post(path, redirect);
+                }
+            }
+            server->server().Get("/loop", [](const httplib::Request&, httplib::Response& response) {
+                response.set_redirect("/loop");
+            });
+            ASSERT_TRUE(server->start());
+        }
+        std::string routes =
+            "www.orvella.localhost:80:127.0.0.1:" + std::to_string(www_.port()) +
+            ",images.orvella.localhost:80:127.0.0.1:" + std::to_string(images_.port()) +
+            ",www.orvella.localhost:443:127.0.0.1:" + std::to_string(secure_->port());
+        setenv("ORVELLA_CONNECT_TO", routes.c_str(), 1);
+        setenv("ORVELLA_CA_FILE", certs_.caFile.c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("ORVELLA_CONNECT_TO");
+        unsetenv("ORVELLA_CA_FILE");
+    }
+
+    TestCertificates certs_;
+    LoopbackServer www_;
+    LoopbackServer images_;
+    std::unique_ptr<LoopbackServer> secure_;
+    platform::HttpSession session_;
+};
+
+TEST_F(HttpRedirectTest, TheTokenStaysWithItsHostAndTlsIsNeverGivenUp) {
+    struct Case {
+        const char* name;
+        bool https;
+        bool post;
+        std::string path;
+        uint32_t error; // 0: a response arrives
+        std::string body;
+    } cases[] = {
+        {"same host", false, false, "/to/302/http://www.orvella.localhost/echo", 0, "www GET tok"},
+        {"same host, from http to https", false, false,
+         "/to/302/https://www.orvella.localhost/echo", 0, "secure GET tok"},
+        {"another host", false, false, "/to/302/http://images.orvella.localhost/echo", 0,
+         "images GET none"},
+        {"another host, the form kept (307)", false, true,
+         "/to/307/http://images.orvella.localhost/echo", 0, "images POST none a=1"},
+        {"a POST becomes a GET (303)", false, true, "/to/303/http://www.orvella.localhost/echo", 0,
+         "www GET tok"},
+        {"from https to http", true, false, "/to/302/http://www.orvella.localhost/echo",
+         platform::kErrorInternetHttpsToHttpOnRedirect, ""},
+        {"from https to http, another host", true, true,
+         "/to/307/http://images.orvella.localhost/echo",
+         platform::kErrorInternetHttpsToHttpOnRedirect, ""},
+        {"without end", false, false, "/to/302//loop", platform::kErrorHttpRedirectFailed, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::HttpRequest request;
+        request.https = c.https;
+        request.host = "www.orvella.localhost";
+        request.port = c.https ? 443 : 80;
+        request.path = c.path;
+        request.post = c.post;
+        request.body = c.post ? "a=1" : "";
+        request.headerLines = {"VUZ-Authorization: tok"};
+        request.credentialHeaders = {"VUZ-Authorization"};
+        auto response = session_.perform(request);
+        if (c.error != 0) {
+            EXPECT_FALSE(response.received);
+            EXPECT_EQ(response.error, c.error) << response.detail;
+            EXPECT_TRUE(response.body.empty());
+            continue;
+        }
+        ASSERT_TRUE(response.received) << response.detail;
+        EXPECT_EQ(response.status, 200u);
+        // The redirect's own body is not part of the answer.
+        EXPECT_EQ(response.body, c.body);
+    }
 }
 
 // HTTPS against a server whose certificate comes from a throwaway authority.

@@ -59,6 +59,12 @@ TEST(HttpUrlTest, Compose) {
         {true, "h.example", 8443, "/x", "https://h.example:8443/x"},
         {false, "h.example", 80, "a b/\xC3\xA9", "http://h.example/a%20b/%C3%A9"},
         {false, "h.example", 80, "", "http://h.example/"},
+        // A query, even an empty one, stays as the request line has it.
+        {true, "store.orvella.localhost", 443, "store/api/Upgrade.do?",
+         "https://store.orvella.localhost/store/api/Upgrade.do?"},
+        {false, "h.example", 80, "a?b=1&c", "http://h.example/a?b=1&c"},
+        {false, "h.example", 80, "a?#top", "http://h.example/a?#top"},
+        {false, "h.example", 80, "a#top?", "http://h.example/a#top?"},
         {false, "", 80, "x", nullptr},
         {false, "h.example/evil", 80, "x", nullptr},
         {false, "user@h.example", 80, "x", nullptr},
