@@ -135,20 +135,24 @@ bool OVString::isNumeric() const {
            std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
 
-int32_t OVString::intValue() const {
-    const char16_t* p = text_;
-    // The blanks of the classic wide-string conversion: space and \t \n \v \f \r.
-    while (*p == u' ' || (*p >= u'\t' && *p <= u'\r')) {
-        ++p;
+namespace {
+
+// The classic wide-string conversion: leading blanks (space and \t \n \v \f \r), a sign,
+// then digits, clamped to the 32-bit range; anything else ends the number.
+template <typename Char>
+int32_t leadingInt(std::basic_string_view<Char> text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) {
+        ++i;
     }
     bool negative = false;
-    if (*p == u'+' || *p == u'-') {
-        negative = *p == u'-';
-        ++p;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
     }
     int64_t value = 0;
-    for (; *p >= u'0' && *p <= u'9'; ++p) {
-        value = value * 10 + (*p - u'0');
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
         if (value > static_cast<int64_t>(INT32_MAX) + 1) {
             value = static_cast<int64_t>(INT32_MAX) + 1; // clamp; keeps reading digits
         }
@@ -157,6 +161,18 @@ int32_t OVString::intValue() const {
         value = -value;
     }
     return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
+int32_t OVString::intValue() const {
+    // The text ends at its first NUL, as a C string does.
+    std::u16string_view text(text_);
+    return leadingInt(text);
+}
+
+int32_t OVString::intValueOf(std::string_view utf8) {
+    return leadingInt(utf8.substr(0, utf8.find('\0')));
 }
 
 int32_t OVString::intValueOf(const OVString* string) {

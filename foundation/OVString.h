@@ -63,6 +63,9 @@ public:
     // reading stops at the first non-digit, values beyond 32 bits are clamped.
     int32_t intValue() const;
     static int32_t intValueOf(const OVString* string);
+    // The same reading of UTF-8 bytes: only ASCII blanks, sign and digits count, so the
+    // bytes give the number their converted text would.
+    static int32_t intValueOf(std::string_view utf8);
 
     // --- edits; each allocates a new buffer of exactly the new length ---
 

@@ -39,22 +39,24 @@ void OVStationListXMLParser::readNewStation(OVStation& station, const OVXMLAttri
         station.setType(value);
     }
     station.deriveKind();
-    if (attributes.getValueFromName(u"categorysequence", value)) {
-        station.setCategorysequence(intValueOf(value.get()));
+    // Numbers and flags are read from the bytes: thousands of stations need no string for
+    // them.
+    if (auto bytes = attributes.bytesOf(u"categorysequence")) {
+        station.setCategorysequence(OVString::intValueOf(*bytes));
     }
     if (attributes.getValueFromName(u"categoryname", value)) {
         station.setCategoryname(value);
     }
-    if (attributes.getValueFromName(u"sequence", value)) {
-        station.setSequence(intValueOf(value.get()));
+    if (auto bytes = attributes.bytesOf(u"sequence")) {
+        station.setSequence(OVString::intValueOf(*bytes));
     }
-    if (attributes.getValueFromName(u"topstation", value)) {
-        station.setTopstation(intValueOf(value.get()));
+    if (auto bytes = attributes.bytesOf(u"topstation")) {
+        station.setTopstation(OVString::intValueOf(*bytes));
     }
-    station.setCustom(boolValueOf(attributes.valueOf(u"custom").get()));
-    station.setSync(boolValueOf(attributes.valueOf(u"sync").get()));
-    if (attributes.getValueFromName(u"myorder", value)) {
-        station.setMyorder(intValueOf(value.get()));
+    station.setCustom(attributes.bytesOf(u"custom") == std::optional<std::string_view>("true"));
+    station.setSync(attributes.bytesOf(u"sync") == std::optional<std::string_view>("true"));
+    if (auto bytes = attributes.bytesOf(u"myorder")) {
+        station.setMyorder(OVString::intValueOf(*bytes));
     }
 }
 

@@ -27,6 +27,10 @@ std::optional<std::string_view> find(const platform::XmlAttributes& attributes,
 
 } // namespace
 
+std::optional<std::string_view> OVXMLAttributes::bytesOf(std::u16string_view localName) const {
+    return find(attributes_, localName);
+}
+
 bool OVXMLAttributes::getValueFromName(std::u16string_view localName,
                                        OVAutoPtr<OVString>& value) const {
     std::optional<std::string_view> found = find(attributes_, localName);

@@ -3,6 +3,7 @@
 #include "foundation/OVAutoPtr.h"
 #include "foundation/OVString.h"
 
+#include <optional>
 #include <string_view>
 
 namespace platform {
@@ -21,6 +22,9 @@ public:
 
     // The same as a string, or null when the attribute is absent.
     OVAutoPtr<OVString> valueOf(std::u16string_view localName) const;
+    // The value's UTF-8 bytes as the reader holds them, for a caller that only reads a
+    // number or a flag from it (no string is made). Valid until the element's event ends.
+    std::optional<std::string_view> bytesOf(std::u16string_view localName) const;
 
     size_t count() const;
 

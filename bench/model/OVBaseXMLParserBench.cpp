@@ -131,11 +131,14 @@ void XMLCALL bareText(void* data, const XML_Char* text, int length) {
     }
 }
 
-void BM_BareExpat(benchmark::State& state) {
+// Bare expat, with or without its namespace processing (the framework always resolves
+// namespaces, which is expat's own work in its namespace mode).
+void bareExpat(benchmark::State& state, bool namespaces) {
     const std::string& text = document();
     for (auto _ : state) {
         BareState s;
-        XML_Parser parser = XML_ParserCreate("UTF-8");
+        XML_Parser parser =
+            namespaces ? XML_ParserCreateNS("UTF-8", '\x01') : XML_ParserCreate("UTF-8");
         if (parser == nullptr) {
             state.SkipWithError("XML_ParserCreate failed");
             return;
@@ -153,10 +156,19 @@ void BM_BareExpat(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
+void BM_BareExpat(benchmark::State& state) {
+    bareExpat(state, false);
+}
+
+void BM_BareExpatNamespaces(benchmark::State& state) {
+    bareExpat(state, true);
+}
+
 } // namespace
 
 BENCHMARK(BM_OVBaseXMLParser)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OVBaseXMLParserFromUtf16Text)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareExpat)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareExpatNamespaces)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -2,6 +2,9 @@
 
 #include <glib.h>
 
+#include <cstdint>
+#include <cstring>
+
 namespace platform {
 
 namespace {
@@ -107,8 +110,39 @@ void TextCodec::appendUtf8AsUtf16(std::string_view utf8, std::u16string& out) {
 }
 
 bool TextCodec::isPlainUtf8(std::string_view utf8) {
-    // GLib's check refuses NUL bytes within the given length, which is what is wanted.
-    return utf8.empty() || g_utf8_validate_len(utf8.data(), utf8.size(), nullptr);
+    // Documents are mostly ASCII with a few other characters: eight bytes at a time are
+    // passed over while none has its high bit set and none is NUL, and GLib checks each
+    // other character on its own. GLib's check refuses NUL bytes, which is what is wanted.
+    constexpr uint64_t kHigh = 0x8080808080808080ULL;
+    constexpr uint64_t kLow = 0x0101010101010101ULL;
+    const char* p = utf8.data();
+    const char* const end = p + utf8.size();
+    while (p < end) {
+        if (end - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            if (((word & kHigh) | ((word - kLow) & ~word & kHigh)) == 0) {
+                p += 8;
+                continue;
+            }
+        }
+        const auto lead = static_cast<unsigned char>(*p);
+        if (lead == 0) {
+            return false;
+        }
+        if (lead < 0x80) {
+            ++p;
+            continue;
+        }
+        // A lead byte announces its length; GLib refuses a bad lead, a short or overlong
+        // sequence and surrogates.
+        const ptrdiff_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        if (end - p < length || !g_utf8_validate_len(p, static_cast<gsize>(length), nullptr)) {
+            return false;
+        }
+        p += length;
+    }
+    return true;
 }
 
 std::string TextCodec::utf16ToUtf8(std::u16string_view utf16) {

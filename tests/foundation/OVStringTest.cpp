@@ -120,11 +120,21 @@ TEST(OVString, IntValueReadsLikeTheStandardConversion) {
         {u"- 5", 0},
         {u"2147483647", INT32_MAX},
         {u"-2147483648", INT32_MIN},
+        {u"\u00a07", 0},   // a non-ASCII blank is not a blank
+        {u"12\u0663", 12}, // nor is a non-ASCII digit a digit
+        {u"\u00e9", 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(OVStr(c.text)->intValue(), c.value) << OVStr(c.text)->utf8();
+        const OVAutoPtr<OVString> text = OVStr(c.text);
+        EXPECT_EQ(text->intValue(), c.value) << text->utf8();
+        // Its UTF-8 bytes read the same.
+        EXPECT_EQ(OVString::intValueOf(std::string_view(text->utf8())), c.value) << text->utf8();
     }
     EXPECT_EQ(OVString::intValueOf(nullptr), 0);
+    EXPECT_EQ(OVString::intValueOf(std::string_view("7\0"
+                                                    "9",
+                                                    3)),
+              7);
 }
 
 TEST(OVString, AppendMakesAWrappedStringOwnItsText) {

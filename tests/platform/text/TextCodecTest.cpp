@@ -80,3 +80,46 @@ TEST(TextCodec, PlainUtf8IsWhatARoundTripLeavesUnchanged) {
         }
     }
 }
+
+// The check passes long ASCII runs a word at a time and looks at other characters one by
+// one: a fault at any position of a word, or a character split by the end, is still found.
+TEST(TextCodec, PlainUtf8FindsAFaultWhereverItSits) {
+    const std::string run(21, 'a'); // more than two words, not a multiple of eight
+    struct Case {
+        std::string text;
+        bool plain;
+    };
+    std::vector<Case> cases = {
+        {"", true},
+        {run, true},
+        {run + "\xC3\xA9" + run + "\xF0\x9F\x8E\xB5" + run, true},
+        {"\xF4\x8F\xBF\xBF", true},  // the last code point
+        {"\xF4\x90\x80\x80", false}, // past it
+        {"\xED\xA0\x80", false},     // a surrogate
+        {"\xC0\xAF", false},         // overlong
+        {"\x80" + run, false},       // a lone continuation byte
+        {run + "\xE2\x82", false},   // cut short by the end
+        {run + "\xC3", false},
+        {run + "\xFF" + run, false},
+    };
+    for (size_t at = 0; at < 17; ++at) {
+        std::string withNul = run;
+        withNul[at] = '\0';
+        cases.push_back({withNul, false});
+        std::string withBad = run;
+        withBad[at] = '\xFE';
+        cases.push_back({withBad, false});
+        std::string withGood = run;
+        withGood.replace(at, 2, "\xC3\xA9");
+        cases.push_back({withGood, true});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        EXPECT_EQ(platform::TextCodec::isPlainUtf8(c.text), c.plain);
+        // The same as a round trip says.
+        if (c.plain) {
+            EXPECT_EQ(platform::TextCodec::utf16ToUtf8(platform::TextCodec::utf8ToUtf16(c.text)),
+                      c.text);
+        }
+    }
+}
