@@ -1,6 +1,8 @@
 // CPU time of playing a 30 s Ogg Vorbis stream to its end: the client's player beside
 // gst-launch-1.0's playbin on the same stream, with the same sink, in the same run. Both
 // keep real time (the sink syncs to the clock), so each run takes about 30 s of wall time.
+// The stream server runs in a process of its own, so that its work is counted on neither
+// side; each side runs several times, and the ratio of the medians is printed at the end.
 #include "foundation/OVInteger.h"
 #include "foundation/notify/OVNotificationCenter.h"
 #include "foundation/notify/OVNotificationDelegate.h"
@@ -14,10 +16,15 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -46,9 +53,18 @@ const char* sink() {
     return std::getenv("ORVELLA_AUDIO_SINK");
 }
 
-TestStreamServer& server() {
-    static TestStreamServer s(TestAudio::oggVorbis(kStreamSeconds));
-    return s;
+// The address of the stream, served by a child process started before anything else.
+std::string gStreamUrl;
+std::vector<double> gOurs;
+std::vector<double> gTheirs;
+
+double median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 class EndWatcher : public OVNotificationDelegate {
@@ -65,11 +81,10 @@ public:
     bool ended = false;
 };
 
-double gOursCpu = 0.0;
-
 void BM_OVMediaPlayerPlaysToEnd(benchmark::State& state) {
     sink();
-    const std::string url = server().url("/track.ogg");
+    const std::string& url = gStreamUrl;
+    double cpu = 0.0;
     for (auto _ : state) {
         auto player = OVMake<OVMediaPlayer>();
         EndWatcher watcher;
@@ -77,18 +92,19 @@ void BM_OVMediaPlayerPlaysToEnd(benchmark::State& state) {
         player->play(OVString::fromNarrow(url).get());
         const bool ended = platform::MainLoop::runUntil([&] { return watcher.ended; },
                                                         static_cast<int>(kStreamSeconds * 3000));
-        gOursCpu = selfCpu() - before;
+        cpu = selfCpu() - before;
         player->shutdown();
         if (!ended) {
             state.SkipWithError("the stream did not end");
             return;
         }
     }
-    state.counters["cpu_s"] = gOursCpu;
+    gOurs.push_back(cpu);
+    state.counters["cpu_s"] = cpu;
 }
 
 void BM_GstLaunchPlaybinPlaysToEnd(benchmark::State& state) {
-    const std::string uri = "uri=" + server().url("/track.ogg");
+    const std::string uri = "uri=" + gStreamUrl;
     const std::string audioSink = std::string("audio-sink=") + sink();
     double cpu = 0.0;
     for (auto _ : state) {
@@ -111,15 +127,51 @@ void BM_GstLaunchPlaybinPlaysToEnd(benchmark::State& state) {
         }
         cpu = cpuOf(usage);
     }
+    gTheirs.push_back(cpu);
     state.counters["cpu_s"] = cpu;
-    if (cpu > 0.0 && gOursCpu > 0.0) {
-        state.counters["ours_over_gst_launch"] = gOursCpu / cpu;
-    }
 }
 
 } // namespace
 
-BENCHMARK(BM_OVMediaPlayerPlaysToEnd)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_GstLaunchPlaybinPlaysToEnd)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_OVMediaPlayerPlaysToEnd)->Iterations(1)->Repetitions(5)->Unit(benchmark::kSecond);
+BENCHMARK(BM_GstLaunchPlaybinPlaysToEnd)->Iterations(1)->Repetitions(5)->Unit(benchmark::kSecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // The server first, in a child process, before this process starts any thread.
+    int channel[2];
+    if (pipe(channel) != 0) {
+        return 1;
+    }
+    const pid_t server = fork();
+    if (server == 0) {
+        close(channel[0]);
+        TestStreamServer stream(TestAudio::oggVorbis(kStreamSeconds));
+        const std::string url = stream.isRunning() ? stream.url("/track.ogg") : std::string();
+        (void)!write(channel[1], url.data(), url.size());
+        close(channel[1]);
+        pause(); // until the parent ends it
+        _exit(0);
+    }
+    close(channel[1]);
+    char buffer[256];
+    ssize_t n = read(channel[0], buffer, sizeof buffer);
+    close(channel[0]);
+    if (n <= 0) {
+        std::fprintf(stderr, "the stream server did not start\n");
+        return 1;
+    }
+    gStreamUrl.assign(buffer, static_cast<size_t>(n));
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    if (!gOurs.empty() && !gTheirs.empty() && median(gTheirs) > 0.0) {
+        std::printf("CPU medians: ours %.3f s, gst-launch %.3f s, ours/gst-launch %.3f (%zu and "
+                    "%zu runs)\n",
+                    median(gOurs), median(gTheirs), median(gOurs) / median(gTheirs), gOurs.size(),
+                    gTheirs.size());
+    }
+    return 0;
+}
