@@ -1,5 +1,6 @@
 #include "ui/OVGridView.h"
 
+#include "platform/text/TextCodec.h"
 #include "platform/window/Keys.h"
 #include "platform/window/Window.h"
 
@@ -29,6 +30,26 @@ public:
     }
     bool key(int key, unsigned) override { return owner_->digitKey(key); }
     void timer(int id) override { owner_->timerFired(id); }
+    // Each tile on view as a row naming it, with the digit key that chooses it: a text
+    // terminal shows the grid as a numbered list.
+    void describe(std::vector<platform::ControlInfo>& out) const override {
+        platform::Window::describe(out);
+        const platform::Rect r = desktopRect();
+        for (int i = 0; i < owner_->count_; ++i) {
+            platform::Rect t = owner_->tileRect(i).offset(r.x, r.y - owner_->offset_);
+            if (t.bottom() <= r.y || t.y >= r.bottom()) {
+                continue;
+            }
+            const std::string& caption =
+                size_t(i) < owner_->captions_.size() ? owner_->captions_[size_t(i)] : "";
+            platform::ControlInfo info;
+            info.kind = "ROW";
+            info.id = i;
+            info.text = (i <= 9 ? std::to_string(i) + "  " : std::string("   ")) + caption;
+            info.rect = t.intersect(r);
+            out.push_back(std::move(info));
+        }
+    }
     std::string stateText() const override {
         return "tiles=" + std::to_string(owner_->count_) +
                ",offset=" + std::to_string(owner_->offset_);
@@ -79,6 +100,7 @@ void OVGridView::setTileCount(int count) {
     }
     columns_ = columns;
     count_ = count;
+    captions_.assign(size_t(count), std::string());
     rows_ = (count + columns - 1) / columns;
     left_ = (clientWidth - columns * kPitchX + 10) / 2;
     content_.create(clientWidth, std::max(rows_ * kPitchY - 14, clientHeight), 0);
@@ -106,6 +128,7 @@ void OVGridView::setTileCaption(int index, const OVString* text) {
     }
     platform::Rect t = tileRect(index);
     content_.drawTextInRect(text, font_, textColor_, {t.x, t.y + 150, kTileSize, 50}, true, true);
+    captions_[size_t(index)] = platform::TextCodec::utf16ToUtf8(OVString::viewOf(text));
     window_->invalidate();
 }
 

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace platform {
 class Window;
@@ -78,6 +80,8 @@ private:
     int rows_ = 0;
     int left_ = 0;
     int count_ = 0;
+    // The captions drawn into the tiles, kept so that a host without pixels can list them.
+    std::vector<std::string> captions_;
     platform::Point press_;
     int previousY_ = 0;
     int lastY_ = 0;

@@ -320,7 +320,9 @@ void ConsoleHost::handle(const Input& input) {
     }
     if (input.kind == Input::Key) {
         desktop_.key(input.key, input.modifiers);
-    } else {
+    } else if (input.text.size() != 1 || !desktop_.key(int(input.text[0]), 0)) {
+        // As in the window: a typed character is a key press first (a digit chooses a grid
+        // cell), and text for an edit field when no control takes the key.
         desktop_.text(input.text);
     }
     scheduleRedraw();

@@ -139,7 +139,9 @@ std::vector<ConsoleLayout::Piece> ConsoleLayout::layOut(const std::vector<Contro
             piece.text = (isLeft ? U"F1 " : U"F2 ") + text;
             piece.softKey = true;
             piece.row = rows - 1;
-            piece.column = isLeft ? 0 : std::max(0, columns - int(piece.text.size()));
+            // The right one ends a column short of the edge: a terminal cannot take a
+            // character in its bottom-right cell without scrolling, so curses refuses it.
+            piece.column = isLeft ? 0 : std::max(0, columns - 1 - int(piece.text.size()));
             place(std::move(piece), rows - 1);
             continue;
         }

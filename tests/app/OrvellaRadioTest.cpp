@@ -413,7 +413,8 @@ TEST_F(ProgramTest, OlderPlatformEndsAtOnceWithoutAWindow) {
 }
 
 // A listener at a text terminal: the sign-in form is drawn as text, the demo account is
-// typed with the terminal's keys, and the categories come up with their soft keys.
+// typed with the terminal's keys, the categories come up with their soft keys, and a
+// station chosen with keys plays.
 TEST_F(ProgramTest, ConsoleSignInWithTerminalKeys) {
     pid_t pid = startInTerminal(env("console"));
     std::string screen = waitForTerminalWith("< Create a new account >", 60);
@@ -442,6 +443,20 @@ TEST_F(ProgramTest, ConsoleSignInWithTerminalKeys) {
     EXPECT_NE(screen.find("F2 Settings"), std::string::npos) << screen;
     EXPECT_EQ(writtenToTerminal().find("basic123"), std::string::npos)
         << "the password reached the terminal";
+
+    // Down to a genre, Return, and a station by the digit its cell shows: it plays.
+    for (int i = 0; i < 6; ++i) {
+        typeAtTerminal("\x1bOB");
+    }
+    typeAtTerminal("\r");
+    screen = waitForTerminalWith("F1 Back", 30);
+    ASSERT_NE(screen.find("0  "), std::string::npos) << screen;
+    typeAtTerminal("0");
+    screen = waitForTerminalWith("F1 Stations", 30);
+    EXPECT_NE(screen.find("next "), std::string::npos) << screen;
+    EXPECT_NE(readAll(root / "device" / "Temp" / "orvella.log")
+                  .find("OVAppStateMachine (THREAD) handleNewTrackAvailable"),
+              std::string::npos);
 
     typeAtTerminal("\x11"); // Ctrl+Q
     EXPECT_EQ(waitFor(pid, 20), 0);

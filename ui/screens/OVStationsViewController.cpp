@@ -39,6 +39,8 @@ OVStationsViewController::OVStationsViewController(OVAutoPtr<OVStationCategory> 
     : OVViewController(kStationsControls, std::size(kStationsControls),
                        OVResourceId::BarBackSettings),
       category_(std::move(category)), webServices_(webServices) {
+    // The grid takes the keys: a digit chooses its cell.
+    initialFocusId_ = kGridId;
     OVAutoPtr<OVString> name = category_ ? category_->name() : nullptr;
     controls_[0].text = name ? OVString::copy(name->view()) : OVStr(u"Station");
     OVNotificationCenter* centre = OVNotificationCenter::defaultCenter();
