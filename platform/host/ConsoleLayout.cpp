@@ -1,6 +1,7 @@
 #include "platform/host/ConsoleLayout.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace platform {
 
@@ -9,6 +10,41 @@ namespace {
 // Kinds that only hold other controls, and pictures: nothing to show as text.
 bool isContainer(const ControlInfo& c) {
     return c.kind == "DIALOG" || c.kind == "Orvella" || c.kind == "IMAGE" || c.kind == "ANIMATION";
+}
+
+// Text broken into lines of at most width characters, at spaces where it can be; each
+// line of the source starts a new one.
+std::vector<std::u32string> wrapped(const std::u32string& text, size_t width) {
+    std::vector<std::u32string> lines;
+    width = std::max<size_t>(width, 1);
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(U'\n', start);
+        std::u32string paragraph =
+            text.substr(start, end == std::u32string::npos ? end : end - start);
+        while (!paragraph.empty() && (paragraph.back() == U'\r' || paragraph.back() == U' ')) {
+            paragraph.pop_back();
+        }
+        while (paragraph.size() > width) {
+            size_t cut = paragraph.rfind(U' ', width);
+            if (cut == std::u32string::npos || cut == 0) {
+                cut = width;
+            }
+            lines.push_back(paragraph.substr(0, cut));
+            paragraph.erase(0, cut);
+            while (!paragraph.empty() && paragraph.front() == U' ') {
+                paragraph.erase(0, 1);
+            }
+        }
+        if (!paragraph.empty()) {
+            lines.push_back(paragraph);
+        }
+        if (end == std::u32string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return lines;
 }
 
 std::u32string oneLine(const std::u32string& text) {
@@ -143,6 +179,36 @@ std::vector<ConsoleLayout::Piece> ConsoleLayout::layOut(const std::vector<Contro
             // character in its bottom-right cell without scrolling, so curses refuses it.
             piece.column = isLeft ? 0 : std::max(0, columns - 1 - int(piece.text.size()));
             place(std::move(piece), rows - 1);
+            continue;
+        }
+        if (c.kind == "DISPLAYCLASS" || c.kind == "OVWebView") {
+            // A page: its text wrapped to the view's width, from the view's top row for as
+            // many rows as the view covers.
+            const int top = std::clamp(c.rect.y, 0, screen.height - 1) * bodyRows / screen.height;
+            const int bottom = std::clamp(c.rect.y + c.rect.height - 1, 0, screen.height - 1) *
+                               bodyRows / screen.height;
+            int row = top;
+            for (std::u32string& line : wrapped(fromUtf8(c.text), size_t(std::max(10, span)))) {
+                if (row > bottom) {
+                    break;
+                }
+                Piece lineOfPage = piece;
+                lineOfPage.row = row++;
+                lineOfPage.text = std::move(line);
+                place(std::move(lineOfPage), bottom);
+            }
+            continue;
+        }
+        if (c.kind == "OVProgressBarView") {
+            // A text bar: as much of it filled as the bar is.
+            const size_t at = c.state.find("fill=");
+            const int fill = at == std::string::npos ? 0 : std::atoi(c.state.c_str() + at + 5);
+            const int inside = std::max(4, span - 2);
+            const int filled =
+                std::clamp(c.rect.width > 0 ? fill * inside / c.rect.width : 0, 0, inside);
+            piece.text = U"[" + std::u32string(size_t(filled), U'#') +
+                         std::u32string(size_t(inside - filled), U'-') + U"]";
+            place(std::move(piece), bodyRows - 1);
             continue;
         }
         if (c.kind == "EDIT") {

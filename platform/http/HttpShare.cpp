@@ -3,6 +3,7 @@
 #include "platform/fs/DeviceRoot.h"
 
 #include <curl/curl.h>
+#include <openssl/crypto.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -32,6 +33,12 @@ bool readSmallFile(const std::string& path, std::string& out) {
     return true;
 }
 
+// Worker threads may still be inside a TLS exchange when the program ends, and OpenSSL's
+// own clean-up at exit would pull its state from under them. The first initialisation
+// decides whether that clean-up is registered, so it is made while the program's static
+// objects are built, before any thread exists; the system reclaims the rest at exit.
+const bool kTlsStateKeptAtExit = OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
+
 } // namespace
 
 std::shared_ptr<HttpShare> HttpShare::instance() {
@@ -40,6 +47,7 @@ std::shared_ptr<HttpShare> HttpShare::instance() {
 }
 
 HttpShare::HttpShare() {
+    (void)kTlsStateKeptAtExit;
     if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
         return;
     }
