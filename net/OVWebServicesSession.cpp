@@ -181,10 +181,17 @@ void OVWebServices::onNextAdSpotSuccess(std::string_view body, uint32_t, OVObjec
     OVAutoPtr<OVTrack> ad = parsed ? parser.nextTrack() : OVMake<OVTrack>();
     bool hasType = !isEmpty(ad->type());
     if (hasType) {
+        // The player fetches the advertisement with the listener's token in its address:
+        // only over TLS. An address in clear plays without it.
         std::u16string url(viewOf(ad->URL()));
-        url += u"&ws=";
-        url += viewOf(token_);
-        ad->setURL(OVString::copy(url));
+        if (url.rfind(u"https://", 0) == 0) {
+            url += u"&ws=";
+            url += viewOf(token_);
+            ad->setURL(OVString::copy(url));
+        } else {
+            gLogWebServices->warn(u"onNextAdSpotSuccess: the advertisement is not served over "
+                                  u"TLS; its address goes without the token");
+        }
         giveDefaultLength(*ad);
     } else {
         gLogWebServices->warn(u"Parser has no next track!");

@@ -20,11 +20,27 @@ std::string ServiceContext::streamUrl(const std::string& path) const {
     return streamBase + "/" + path;
 }
 
-void ServiceContext::setStreamBase(std::string base) {
+namespace {
+
+std::string withoutTrailingSlashes(std::string base) {
     while (!base.empty() && base.back() == '/') {
         base.pop_back();
     }
-    streamBase = std::move(base);
+    return base;
+}
+
+} // namespace
+
+void ServiceContext::setStreamBase(std::string base) {
+    streamBase = withoutTrailingSlashes(std::move(base));
+}
+
+std::string ServiceContext::secureStreamUrl(const std::string& path) const {
+    return (secureStreamBase.empty() ? streamBase : secureStreamBase) + "/" + path;
+}
+
+void ServiceContext::setSecureStreamBase(std::string base) {
+    secureStreamBase = withoutTrailingSlashes(std::move(base));
 }
 
 long long ServiceContext::nowMs() {

@@ -40,6 +40,11 @@ public:
     // loopback address and the real port instead of a service host.
     std::string streamUrl(const std::string& path) const;
     void setStreamBase(std::string base);
+    // Where audio that the player fetches with the listener's token is served from (the
+    // advertisements, whose address the client completes with it): over TLS, so that the
+    // token never travels in clear. The stream base when no other is set.
+    std::string secureStreamUrl(const std::string& path) const;
+    void setSecureStreamBase(std::string base);
 
     Authorisation authorise(const ServiceRequest& request) const;
     Authorisation authoriseToken(const std::string& token) const;
@@ -57,6 +62,7 @@ public:
 
 private:
     std::string streamBase;
+    std::string secureStreamBase;
 };
 
 // One area of the web API. `handle` answers and returns true when the request is its own.

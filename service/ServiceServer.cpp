@@ -135,6 +135,11 @@ std::unique_ptr<ServiceServer> ServiceServer::create(const Options& options, std
     ctx.setStreamBase(options.streamBase.empty()
                           ? "http://127.0.0.1:" + std::to_string(server->boundHttpPort)
                           : options.streamBase);
+    // Advertisements are fetched with the listener's token: by default over TLS (the
+    // certificate names 127.0.0.1 too); a stream base given explicitly serves them as well.
+    ctx.setSecureStreamBase(options.streamBase.empty()
+                                ? "https://127.0.0.1:" + std::to_string(server->boundHttpsPort)
+                                : options.streamBase);
     return server;
 }
 

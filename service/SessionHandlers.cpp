@@ -212,7 +212,7 @@ void SessionHandlers::adSpot(const ServiceRequest& request, ServiceResponse& res
         XmlText::attribute("title", "A word from our sponsor #" + ad) +
         XmlText::attribute("skip", "no") + "><URL>" +
         XmlText::escape(
-            context.streamUrl("media/ads/" + ad + ".ogg?slot=" + std::to_string(*slot))) +
+            context.secureStreamUrl("media/ads/" + ad + ".ogg?slot=" + std::to_string(*slot))) +
         "</URL></Track>";
     std::string tracking = context.url("www.", "wsv1/ads/impression?ad=" + ad + "&aid=" + aid +
                                                    "&slot=" + std::to_string(*slot));

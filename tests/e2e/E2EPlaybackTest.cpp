@@ -175,6 +175,15 @@ TEST_F(E2EPlaybackTest, FiveTracksInARowWithAnAdEachReportedWhenItEnds) {
     }
     EXPECT_TRUE(driver.requested("/wsv1/ads/spot"));
     EXPECT_TRUE(driver.requested("/wsv1/ads/impression"));
+    // The advertisement, whose address carries the token, is played over TLS.
+    bool adOverTls = false;
+    for (const std::string& line : driver.logLines()) {
+        adOverTls = adOverTls ||
+                    (line.find("URL being launched: https://127.0.0.1:") != std::string::npos &&
+                     line.find("/media/ads/") != std::string::npos &&
+                     line.find("&ws=") != std::string::npos);
+    }
+    EXPECT_TRUE(adOverTls);
     EXPECT_GE(driver.logCount("OVAppStateMachine: handleMediaPlayerStateChange (8)"), 5u);
     for (const char* line : {"handleUIStationSelection", "handleStationChangeNotification: Success",
                              "handleNextTrackFetchNotification: Success"}) {

@@ -141,6 +141,25 @@ TEST_F(Session, WithoutAStationNothingIsSent) {
     EXPECT_EQ(requestsTo("wsv1/session/next2").size(), 0u);
 }
 
+// The token goes into an advertisement's address only when the player will fetch it over
+// TLS; an address in clear plays without it.
+TEST_F(Session, AnAdvertisementInClearGetsNoToken) {
+    signInBasic();
+    service().configure({{"adInterval", 2}});
+    service().setFault({{"path", "wsv1/ads/spot"},
+                        {"sticky", true},
+                        {"body", "<Response status=\"ok\" code=\"200\"><NextTrack><Next><Track "
+                                 "tid=\"ad1\" type=\"ad\" tlen=\"5\" skip=\"no\"><URL>"
+                                 "http://127.0.0.1:9/media/ads/1.ogg?slot=1</URL></Track>"
+                                 "</Next></NextTrack></Response>"}});
+    Received first = next();
+    ASSERT_EQ(first.id, NextTrackFetchSuccess);
+    OVAutoPtr<OVTrack> ad = trackIn(first, u"onDeckTrack");
+    ASSERT_TRUE(ad);
+    ASSERT_EQ(u8(ad->type()), "ad");
+    EXPECT_EQ(u8(ad->URL()), "http://127.0.0.1:9/media/ads/1.ogg?slot=1");
+}
+
 TEST_F(Session, OnDeckAdvertisementIsReportedOnlyWhenItBecomesTheNextTrack) {
     signInBasic();
     service().configure({{"adInterval", 2}});
@@ -154,6 +173,7 @@ TEST_F(Session, OnDeckAdvertisementIsReportedOnlyWhenItBecomesTheNextTrack) {
     ASSERT_TRUE(ad);
     EXPECT_EQ(u8(ad->type()), "ad");
     std::string url = u8(ad->URL());
+    EXPECT_EQ(url.rfind("https://", 0), 0u) << url;
     EXPECT_EQ(url.substr(url.size() - token.size() - 4), "&ws=" + token);
     auto slot = requestsTo("wsv1/ads/spot");
     ASSERT_EQ(slot.size(), 1u);

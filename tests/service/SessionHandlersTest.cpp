@@ -97,6 +97,11 @@ TEST_F(SessionHandlersTest, ListeningWalkFromSignInToStop) {
     Pair advert = tracksOf(ad);
     EXPECT_EQ(advert.next.at("type"), "ad");
     EXPECT_NE(advert.nextUrl.find('?'), std::string::npos) << "the client appends &ws=";
+    // The client puts the token into this address: it is served over TLS.
+    EXPECT_EQ(advert.nextUrl.rfind(
+                  "https://127.0.0.1:" + std::to_string(service.httpsPort()) + "/media/ads/", 0),
+              0u)
+        << advert.nextUrl;
     ASSERT_FALSE(advert.impTracking.empty());
     auto advertAudio = client.get(advert.nextUrl + "&ws=" + client.token());
     EXPECT_EQ(advertAudio.status, 200);
