@@ -888,6 +888,7 @@ TEST_F(E2EPlaybackTest, ATrackLostToTheNetworkIsAskedForAgainWithGrowingWaits) {
     ASSERT_TRUE(driver.waitForLog(retryLine(2))) << driver.stackText();
     EXPECT_TRUE(driver.waitUntil([&] { return !toggleShowsPlaying(driver); }));
     EXPECT_TRUE(driver.controller()->nextTrackRetryPending());
+    driver.screenshot("next-track-lost-to-network");
     ASSERT_TRUE(driver.waitForLog(retryLine(4)));
     ASSERT_TRUE(waitForNewTrack(tracks)) << driver.stackText();
     EXPECT_TRUE(driver.waitUntil([&] { return toggleShowsPlaying(driver); }));
