@@ -158,6 +158,20 @@ std::unique_ptr<ConsoleHost> ConsoleHost::create(Desktop& desktop, const std::st
             return G_SOURCE_CONTINUE;
         },
         self);
+    // Ended from outside (kill, a closed SSH session, Ctrl+C from another terminal): the
+    // program closes as its window would, so the terminal is restored on the way out.
+    for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        host->endWatches_.push_back(g_unix_signal_add(
+            signal,
+            [](gpointer data) -> gboolean {
+                auto* h = static_cast<ConsoleHost*>(data);
+                if (h->closeHandler_) {
+                    h->closeHandler_();
+                }
+                return G_SOURCE_CONTINUE;
+            },
+            self));
+    }
     desktop.setDirtyHandler([self] { self->scheduleRedraw(); });
     MessageBox::setConsoleView([self](const std::string& caption, const std::string& text) {
         self->boxCaption_ = caption;
@@ -176,6 +190,9 @@ ConsoleHost::~ConsoleHost() {
             g_source_remove(*source);
             *source = 0;
         }
+    }
+    for (unsigned source : endWatches_) {
+        g_source_remove(source);
     }
     if (terminal_->screen != nullptr) {
         endwin();
@@ -207,6 +224,25 @@ void ConsoleHost::redraw() {
     desktop_.markShown();
     const int columns = std::max(1, COLS);
     const int rows = std::max(1, LINES);
+    if (columns < kMinimumColumns || rows < kMinimumRows) {
+        // The screens cannot be laid out in so little room: say so plainly instead, in
+        // short lines that fit even a very narrow terminal.
+        const std::vector<std::string> notice = {
+            "Terminal too small",
+            "Orvella Radio needs",
+            std::to_string(kMinimumColumns) + " x " + std::to_string(kMinimumRows) + ".",
+        };
+        erase();
+        attrset(0);
+        lines_.clear();
+        for (int r = 0; r < rows && size_t(r) < notice.size(); ++r) {
+            const std::string line = notice[size_t(r)].substr(0, size_t(columns));
+            mvaddnstr(r, 0, line.c_str(), r == rows - 1 ? columns - 1 : columns);
+            lines_.push_back(line);
+        }
+        refresh();
+        return;
+    }
     std::vector<ConsoleLayout::Piece> pieces =
         ConsoleLayout::layOut(desktop_.describe(), desktop_.size(), columns, rows);
     std::vector<std::u32string> text = ConsoleLayout::render(pieces, columns, rows);

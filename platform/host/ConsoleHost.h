@@ -25,8 +25,13 @@ public:
     ConsoleHost(const ConsoleHost&) = delete;
     ConsoleHost& operator=(const ConsoleHost&) = delete;
 
+    // Less room than this shows a single "terminal too small" line instead of the screen.
+    static constexpr int kMinimumColumns = 40;
+    static constexpr int kMinimumRows = 12;
+
     void show();
-    // What Ctrl+C does (the program sends its exit command).
+    // What Ctrl+C does, and a termination, hang-up or interrupt signal (the program sends
+    // its exit command).
     void setCloseHandler(std::function<void()> handler) { closeHandler_ = std::move(handler); }
 
     // The terminal's rows as last drawn (UTF-8), for test hooks.
@@ -58,6 +63,7 @@ private:
     std::function<void()> closeHandler_;
     unsigned inputWatch_ = 0;
     unsigned resizeWatch_ = 0;
+    std::vector<unsigned> endWatches_;
     unsigned redrawSource_ = 0;
     std::string boxCaption_;
     std::string boxText_;

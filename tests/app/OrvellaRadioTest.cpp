@@ -18,7 +18,9 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -56,11 +58,12 @@ protected:
 
     // Starts the program on a pseudo-terminal of 80 x 40, as a listener at a text console
     // would. What it writes is read on a thread (and kept), so that it never blocks.
-    pid_t startInTerminal(std::vector<std::string> env) {
+    pid_t startInTerminal(std::vector<std::string> env, unsigned short rows = 40,
+                          unsigned short columns = 80) {
         int worker = -1;
         winsize size{};
-        size.ws_row = 40;
-        size.ws_col = 80;
+        size.ws_row = rows;
+        size.ws_col = columns;
         if (openpty(&terminal, &worker, nullptr, nullptr, &size) != 0) {
             ADD_FAILURE() << "no pseudo-terminal";
             return -1;
@@ -460,6 +463,39 @@ TEST_F(ProgramTest, ConsoleSignInWithTerminalKeys) {
 
     typeAtTerminal("\x11"); // Ctrl+Q
     EXPECT_EQ(waitFor(pid, 20), 0);
+}
+
+// A terminal too small for the screens says so; grown, it shows the screen; a termination
+// signal ends the program as Ctrl+Q does, with the terminal given back as it was.
+TEST_F(ProgramTest, ConsoleTooSmallResizedAndTerminated) {
+    pid_t pid = startInTerminal(env("console"), 10, 30);
+    std::string screen = waitForTerminalWith("Terminal too small", 60);
+    ASSERT_NE(screen.find("Terminal too small"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Sign In"), std::string::npos) << screen;
+
+    winsize size{};
+    size.ws_row = 40;
+    size.ws_col = 80;
+    ASSERT_EQ(ioctl(terminal, TIOCSWINSZ, &size), 0);
+    // The program has no controlling terminal here, so the resize is announced by hand.
+    ASSERT_EQ(kill(pid, SIGWINCH), 0);
+    screen = waitForTerminalWith("< Create a new account >", 30);
+    EXPECT_NE(screen.find("< Create a new account >"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Terminal too small"), std::string::npos) << screen;
+
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    EXPECT_EQ(waitFor(pid, 20), 0);
+    // The alternate screen the program drew on was left again after it was last entered.
+    const std::string written = writtenToTerminal();
+    const size_t entered = written.rfind("\x1b[?1049h");
+    const size_t left = written.rfind("\x1b[?1049l");
+    ASSERT_NE(entered, std::string::npos);
+    ASSERT_NE(left, std::string::npos);
+    EXPECT_GT(left, entered);
+    // It ended through the program's own way out.
+    EXPECT_NE(
+        readAll(root / "device" / "Temp" / "orvella.log").find("ApplicationWillTerminate entered"),
+        std::string::npos);
 }
 
 // Without the service the box is drawn over the screen in the terminal, and the program
