@@ -2,11 +2,13 @@
 
 #include "platform/fs/DeviceRoot.h"
 #include "tests/net/EndpointFixture.h"
+#include "tests/support/ScopedDeviceRoot.h"
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 namespace endpointtest {
 namespace {
@@ -17,14 +19,8 @@ class Updater : public EndpointTest {
 protected:
     void SetUp() override {
         EndpointTest::SetUp();
-        const char* previous = std::getenv("ORVELLA_DEVICE_ROOT");
-        savedRoot = previous != nullptr ? previous : "";
-        root = std::filesystem::temp_directory_path() /
-               ("orvella-updater-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root / "Temp");
-        setenv("ORVELLA_DEVICE_ROOT", root.c_str(), 1);
-        platform::DeviceRoot::reload();
+        deviceRoot = std::make_unique<testsupport::ScopedDeviceRoot>("updater");
+        root = deviceRoot->path();
         updater = std::make_unique<OVUpdater>(OVMake<OVDownloader>(&services));
         updater->setInstaller([this](const std::filesystem::path& file, std::string& error) {
             installed.push_back(file);
@@ -35,12 +31,10 @@ protected:
     void TearDown() override {
         EndpointTest::TearDown();
         updater.reset();
-        setenv("ORVELLA_DEVICE_ROOT", savedRoot.c_str(), 1);
-        platform::DeviceRoot::reload();
-        std::filesystem::remove_all(root);
+        deviceRoot.reset();
     }
+    std::unique_ptr<testsupport::ScopedDeviceRoot> deviceRoot;
     std::filesystem::path root;
-    std::string savedRoot;
     std::unique_ptr<OVUpdater> updater;
     std::vector<std::filesystem::path> installed;
     bool installerWorks = true;

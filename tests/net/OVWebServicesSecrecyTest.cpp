@@ -1,5 +1,6 @@
 // What the client's own log and its log upload keep of the password and the token.
 #include "tests/net/EndpointFixture.h"
+#include "tests/support/ScopedDeviceRoot.h"
 
 #include "foundation/OVLog.h"
 #include "foundation/OVLogFile.h"
@@ -28,14 +29,8 @@ class Secrecy : public EndpointTest {
 protected:
     void SetUp() override {
         EndpointTest::SetUp();
-        const char* previous = std::getenv("ORVELLA_DEVICE_ROOT");
-        savedRoot = previous != nullptr ? previous : "";
-        root = std::filesystem::temp_directory_path() /
-               ("orvella-secrecy-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root / "Temp");
-        setenv("ORVELLA_DEVICE_ROOT", root.c_str(), 1);
-        platform::DeviceRoot::reload();
+        deviceRoot = std::make_unique<testsupport::ScopedDeviceRoot>("secrecy");
+        root = deviceRoot->path();
         logFile = std::make_unique<OVLogFile>(root / "Temp" / "orvella.log");
         for (OVLog* logger : loggers()) {
             savedLevels.push_back(logger->level());
@@ -50,9 +45,7 @@ protected:
             loggers()[i]->setFile(&OVLogFile::shared());
         }
         logFile.reset();
-        setenv("ORVELLA_DEVICE_ROOT", savedRoot.c_str(), 1);
-        platform::DeviceRoot::reload();
-        std::filesystem::remove_all(root);
+        deviceRoot.reset();
     }
     std::string logText() const {
         std::string text;
@@ -75,8 +68,8 @@ protected:
         EXPECT_EQ(only().id, UpgradeResponseSuccess);
         return token;
     }
+    std::unique_ptr<testsupport::ScopedDeviceRoot> deviceRoot;
     std::filesystem::path root;
-    std::string savedRoot;
     std::unique_ptr<OVLogFile> logFile;
     std::vector<OVAutoPtr<OVInteger>> savedLevels;
 

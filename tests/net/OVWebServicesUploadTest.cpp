@@ -1,4 +1,5 @@
 #include "tests/net/EndpointFixture.h"
+#include "tests/support/ScopedDeviceRoot.h"
 
 #include "foundation/OVDeviceIdentity.h"
 #include "platform/fs/DeviceRoot.h"
@@ -6,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 namespace endpointtest {
 namespace {
@@ -29,26 +31,18 @@ class Upload : public EndpointTest {
 protected:
     void SetUp() override {
         EndpointTest::SetUp();
-        const char* previous = std::getenv("ORVELLA_DEVICE_ROOT");
-        savedRoot = previous != nullptr ? previous : "";
-        root = std::filesystem::temp_directory_path() /
-               ("orvella-upload-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root / "Temp");
-        setenv("ORVELLA_DEVICE_ROOT", root.c_str(), 1);
-        platform::DeviceRoot::reload();
+        deviceRoot = std::make_unique<testsupport::ScopedDeviceRoot>("upload");
+        root = deviceRoot->path();
     }
     void TearDown() override {
         EndpointTest::TearDown();
-        setenv("ORVELLA_DEVICE_ROOT", savedRoot.c_str(), 1);
-        platform::DeviceRoot::reload();
-        std::filesystem::remove_all(root);
+        deviceRoot.reset();
     }
     void writeLog(const char* name, const std::string& text) {
         ASSERT_TRUE(platform::File::writeAll(root / "Temp" / name, text));
     }
+    std::unique_ptr<testsupport::ScopedDeviceRoot> deviceRoot;
     std::filesystem::path root;
-    std::string savedRoot;
 };
 
 TEST_F(Upload, BodyHoldsThePreviousLogBeforeTheCurrentOne) {
