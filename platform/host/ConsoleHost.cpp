@@ -29,47 +29,6 @@ namespace {
 
 enum Colour : short { Focus = 1, SoftKey = 2, Box = 3 };
 
-// Breaks text into lines of at most width characters, at spaces where it can.
-std::vector<std::u32string> wrap(const std::u32string& text, size_t width) {
-    std::vector<std::u32string> lines;
-    std::u32string line;
-    std::u32string word;
-    auto flushWord = [&] {
-        while (word.size() > width) {
-            if (!line.empty()) {
-                lines.push_back(line);
-                line.clear();
-            }
-            lines.push_back(word.substr(0, width));
-            word.erase(0, width);
-        }
-        if (line.size() + (line.empty() ? 0 : 1) + word.size() > width) {
-            lines.push_back(line);
-            line.clear();
-        }
-        if (!word.empty()) {
-            line += (line.empty() ? U"" : U" ") + word;
-        }
-        word.clear();
-    };
-    for (char32_t c : text) {
-        if (c == U' ' || c == U'\n') {
-            flushWord();
-            if (c == U'\n') {
-                lines.push_back(line);
-                line.clear();
-            }
-        } else {
-            word += c;
-        }
-    }
-    flushWord();
-    if (!line.empty()) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 std::u16string utf16Of(unsigned c) {
     std::u16string out;
     if (c >= 0x10000 && c <= 0x10FFFF) {
@@ -266,7 +225,8 @@ void ConsoleHost::redraw() {
         // The message box, centred over the screen.
         const int width = std::min(columns, 60);
         const size_t inner = size_t(std::max(1, width - 4));
-        std::vector<std::u32string> body = wrap(ConsoleLayout::fromUtf8(boxText_), inner);
+        std::vector<std::u32string> body =
+            ConsoleLayout::wrap(ConsoleLayout::fromUtf8(boxText_), inner);
         body.push_back(U"");
         body.push_back(U"[ OK ]  (Return)");
         const int height = std::min(rows, int(body.size()) + 2);

@@ -12,41 +12,6 @@ bool isContainer(const ControlInfo& c) {
     return c.kind == "DIALOG" || c.kind == "Orvella" || c.kind == "IMAGE" || c.kind == "ANIMATION";
 }
 
-// Text broken into lines of at most width characters, at spaces where it can be; each
-// line of the source starts a new one.
-std::vector<std::u32string> wrapped(const std::u32string& text, size_t width) {
-    std::vector<std::u32string> lines;
-    width = std::max<size_t>(width, 1);
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(U'\n', start);
-        std::u32string paragraph =
-            text.substr(start, end == std::u32string::npos ? end : end - start);
-        while (!paragraph.empty() && (paragraph.back() == U'\r' || paragraph.back() == U' ')) {
-            paragraph.pop_back();
-        }
-        while (paragraph.size() > width) {
-            size_t cut = paragraph.rfind(U' ', width);
-            if (cut == std::u32string::npos || cut == 0) {
-                cut = width;
-            }
-            lines.push_back(paragraph.substr(0, cut));
-            paragraph.erase(0, cut);
-            while (!paragraph.empty() && paragraph.front() == U' ') {
-                paragraph.erase(0, 1);
-            }
-        }
-        if (!paragraph.empty()) {
-            lines.push_back(paragraph);
-        }
-        if (end == std::u32string::npos) {
-            break;
-        }
-        start = end + 1;
-    }
-    return lines;
-}
-
 std::u32string oneLine(const std::u32string& text) {
     std::u32string out;
     for (char32_t c : text) {
@@ -56,6 +21,46 @@ std::u32string oneLine(const std::u32string& text) {
 }
 
 } // namespace
+
+std::vector<std::u32string> ConsoleLayout::wrap(const std::u32string& text, size_t width) {
+    std::vector<std::u32string> lines;
+    std::u32string line;
+    std::u32string word;
+    auto flushWord = [&] {
+        while (word.size() > width) {
+            if (!line.empty()) {
+                lines.push_back(line);
+                line.clear();
+            }
+            lines.push_back(word.substr(0, width));
+            word.erase(0, width);
+        }
+        if (line.size() + (line.empty() ? 0 : 1) + word.size() > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        if (!word.empty()) {
+            line += (line.empty() ? U"" : U" ") + word;
+        }
+        word.clear();
+    };
+    for (char32_t c : text) {
+        if (c == U' ' || c == U'\n') {
+            flushWord();
+            if (c == U'\n') {
+                lines.push_back(line);
+                line.clear();
+            }
+        } else {
+            word += c;
+        }
+    }
+    flushWord();
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    return lines;
+}
 
 std::u32string ConsoleLayout::fromUtf8(const std::string& utf8) {
     std::u32string out;
@@ -188,7 +193,7 @@ std::vector<ConsoleLayout::Piece> ConsoleLayout::layOut(const std::vector<Contro
             const int bottom = std::clamp(c.rect.y + c.rect.height - 1, 0, screen.height - 1) *
                                bodyRows / screen.height;
             int row = top;
-            for (std::u32string& line : wrapped(fromUtf8(c.text), size_t(std::max(10, span)))) {
+            for (std::u32string& line : wrap(fromUtf8(c.text), size_t(std::max(10, span)))) {
                 if (row > bottom) {
                     break;
                 }

@@ -34,6 +34,10 @@ public:
     static std::vector<std::u32string> render(const std::vector<Piece>& pieces, int columns,
                                               int rows);
 
+    // Text broken into lines of at most width characters, at spaces where it can; a line
+    // end in the text ends a line.
+    static std::vector<std::u32string> wrap(const std::u32string& text, size_t width);
+
     static std::u32string fromUtf8(const std::string& utf8);
     static std::string toUtf8(const std::u32string& text);
 };
