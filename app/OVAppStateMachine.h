@@ -59,6 +59,11 @@ public:
     void switchToStation(OVStation* station);
     // Whether the listener may skip track: skips left, skipping allowed, not skipped yet.
     static bool canSkip(const OVTrack* track);
+    // After a next-track request lost to the network, the wait before asking again after
+    // one of previousSeconds (0: the first wait).
+    static int nextRetryDelaySeconds(int previousSeconds);
+    static constexpr int kFirstRetrySeconds = 2;
+    static constexpr int kLongestRetrySeconds = 60;
     void handleStationChangeNotification(uint32_t id, OVObject* argument);
     void handleNextTrackFetchNotification(uint32_t id, OVObject* argument);
     void handleNewTrackAvailable(uint32_t id, OVObject* argument);
@@ -116,6 +121,8 @@ public:
     static int localYear();
 
     // --- read by tests and by the screens' owner ---
+    // Whether a next-track retry is waiting.
+    bool nextTrackRetryPending() const;
     OVAccountState* accountState() const { return accountState_.get(); }
     bool reauthenticating() const { return reauthenticating_; }
     bool popAfterToken() const { return popAfterToken_; }
@@ -179,15 +186,6 @@ private:
     void cancelNextTrackRetry();
     void handleNetworkChange(bool available);
 
-public:
-    // The wait before the next retry after one of previousSeconds (0: the first).
-    static int nextRetryDelaySeconds(int previousSeconds);
-    static constexpr int kFirstRetrySeconds = 2;
-    static constexpr int kLongestRetrySeconds = 60;
-    // Whether a next-track retry is waiting (read by tests).
-    bool nextTrackRetryPending() const;
-
-private:
     // The player's media-ended state.
     static constexpr int32_t kMediaEnded = 8;
     // Store commands (the store flow).
@@ -218,9 +216,8 @@ private:
     // The last next-track request failed or was refused: nothing plays until the listener
     // skips or chooses a station again.
     bool loopEnded_ = false;
-    // The retry of a next-track request lost to the network, and the station it is for.
+    // The retry of a next-track request lost to the network, and its last wait.
     std::unique_ptr<platform::Timer> retryTimer_;
     std::unique_ptr<platform::NetworkMonitor> networkMonitor_;
-    OVAutoPtr<OVStation> retryStation_;
     int retryDelaySeconds_ = 0;
 };

@@ -262,7 +262,6 @@ void OVAppStateMachine::scheduleNextTrackRetry() {
     if (!station || !signedIn()) {
         return;
     }
-    retryStation_ = station;
     retryDelaySeconds_ = nextRetryDelaySeconds(retryDelaySeconds_);
     gLogAppStateMachine->info(
         OVString::format("Next track asked for again in %d s", retryDelaySeconds_));
@@ -274,8 +273,9 @@ void OVAppStateMachine::scheduleNextTrackRetry() {
 void OVAppStateMachine::retryNextTrack(const char16_t* why) {
     OVAutoPtr<OVAppStateMachine> self(this);
     retryTimer_->stop();
-    if (!retryStation_ || retryStation_ != accountState_->currentStation() || !signedIn()) {
-        // The listener moved on: another station, signed out. Nothing left to retry.
+    // Choosing another station and signing out end a waiting retry themselves; this only
+    // makes sure there is still a station to ask for.
+    if (!accountState_->currentStation() || !signedIn()) {
         cancelNextTrackRetry();
         return;
     }
@@ -285,7 +285,6 @@ void OVAppStateMachine::retryNextTrack(const char16_t* why) {
 
 void OVAppStateMachine::cancelNextTrackRetry() {
     retryTimer_->stop();
-    retryStation_ = nullptr;
     retryDelaySeconds_ = 0;
 }
 
