@@ -131,6 +131,14 @@ protected:
         driver.settle();
     }
 
+    // The now-playing screen shows its upgrade button (false also when there is no screen).
+    bool upgradeButtonShown() const {
+        auto* nowPlaying =
+            dynamic_cast<OVNowPlayingViewController*>(driver.controller()->nowPlayingScreen());
+        EXPECT_NE(nowPlaying, nullptr);
+        return nowPlaying != nullptr && nowPlaying->upgradeButtonShown();
+    }
+
     testsupport::ServiceProcess service;
     E2EDriver driver{service};
 };
@@ -178,10 +186,7 @@ TEST_F(E2EStoreTest, BasicListenerUpgradesInTheStoreAndSeesPlusAtOnce) {
     ASSERT_TRUE(driver.pressSoftKey("Now Playing")) << driver.describe();
     ASSERT_TRUE(driver.waitForStack({E2EDriver::kNowPlaying})) << driver.stackText();
     driver.settle();
-    auto* nowPlaying =
-        dynamic_cast<OVNowPlayingViewController*>(driver.controller()->nowPlayingScreen());
-    ASSERT_NE(nowPlaying, nullptr);
-    EXPECT_FALSE(nowPlaying->upgradeButtonShown());
+    EXPECT_FALSE(upgradeButtonShown());
     EXPECT_FALSE(driver.controller()->refreshNowPlayingFlag());
     // With a carrier, and an offer that may use any network, the radio stays on.
     EXPECT_EQ(wifiLog(), Lines{});
@@ -227,10 +232,7 @@ TEST_F(E2EStoreTest, TheSkipLimitDialogLeadsToTheStoreAndPlusSkipsOn) {
     ASSERT_TRUE(back()) << driver.describe();
     ASSERT_TRUE(driver.waitForStack({E2EDriver::kNowPlaying})) << driver.stackText();
     driver.settle();
-    auto* nowPlaying =
-        dynamic_cast<OVNowPlayingViewController*>(driver.controller()->nowPlayingScreen());
-    ASSERT_NE(nowPlaying, nullptr);
-    EXPECT_FALSE(nowPlaying->upgradeButtonShown());
+    EXPECT_FALSE(upgradeButtonShown());
     driver.screenshot("store-after-skip-limit-upgrade");
     // Plus skips without a limit.
     for (int skip = 0; skip < 2; ++skip) {
