@@ -5,21 +5,21 @@ void OVAlbumInfoXMLParser::reset() {
     albumInfo_ = OVMake<OVAlbumInfo>();
 }
 
-void OVAlbumInfoXMLParser::startElement(const char16_t* namespaceUri, size_t namespaceUriLength,
-                                        const char16_t* localName, size_t localNameLength,
-                                        const char16_t* qualifiedName, size_t qualifiedNameLength,
+void OVAlbumInfoXMLParser::startElement(const char* namespaceUri, size_t namespaceUriLength,
+                                        const char* localName, size_t localNameLength,
+                                        const char* qualifiedName, size_t qualifiedNameLength,
                                         const OVXMLAttributes& attributes) {
     OVAutoPtr<OVString> value;
-    if (nameIs(localName, localNameLength, u"album")) {
+    if (nameIs(localName, localNameLength, "album")) {
         // The copyright line belongs to an identified album only.
-        if (attributes.getValueFromName(u"id", value)) {
+        if (attributes.getValueFromName("id", value)) {
             albumInfo_->setId(value);
-            if (attributes.getValueFromName(u"copyright", value)) {
+            if (attributes.getValueFromName("copyright", value)) {
                 albumInfo_->setCopyright(value);
             }
         }
-    } else if (nameIs(localName, localNameLength, u"albumReview")) {
-        if (attributes.getValueFromName(u"author", value)) {
+    } else if (nameIs(localName, localNameLength, "albumReview")) {
+        if (attributes.getValueFromName("author", value)) {
             albumInfo_->setAuthor(value);
         }
         collectText_ = true;
@@ -28,10 +28,10 @@ void OVAlbumInfoXMLParser::startElement(const char16_t* namespaceUri, size_t nam
                                   qualifiedName, qualifiedNameLength, attributes);
 }
 
-void OVAlbumInfoXMLParser::endElement(const char16_t* namespaceUri, size_t namespaceUriLength,
-                                      const char16_t* localName, size_t localNameLength,
-                                      const char16_t* qualifiedName, size_t qualifiedNameLength) {
-    if (collectText_ && nameIs(localName, localNameLength, u"albumReview")) {
+void OVAlbumInfoXMLParser::endElement(const char* namespaceUri, size_t namespaceUriLength,
+                                      const char* localName, size_t localNameLength,
+                                      const char* qualifiedName, size_t qualifiedNameLength) {
+    if (collectText_ && nameIs(localName, localNameLength, "albumReview")) {
         albumInfo_->setAlbumReview(currentText());
         collectText_ = false;
     }

@@ -13,21 +13,21 @@ void OVArtistInfoXMLParser::reset() {
     artistInfo_ = OVMake<OVArtistInfo>();
 }
 
-void OVArtistInfoXMLParser::startElement(const char16_t* namespaceUri, size_t namespaceUriLength,
-                                         const char16_t* localName, size_t localNameLength,
-                                         const char16_t* qualifiedName, size_t qualifiedNameLength,
+void OVArtistInfoXMLParser::startElement(const char* namespaceUri, size_t namespaceUriLength,
+                                         const char* localName, size_t localNameLength,
+                                         const char* qualifiedName, size_t qualifiedNameLength,
                                          const OVXMLAttributes& attributes) {
-    if (nameIs(localName, localNameLength, u"artistBio") && !holdsText(artistInfo_->artistBio())) {
+    if (nameIs(localName, localNameLength, "artistBio") && !holdsText(artistInfo_->artistBio())) {
         collectText_ = true;
     }
     OVBaseXMLParser::startElement(namespaceUri, namespaceUriLength, localName, localNameLength,
                                   qualifiedName, qualifiedNameLength, attributes);
 }
 
-void OVArtistInfoXMLParser::endElement(const char16_t* namespaceUri, size_t namespaceUriLength,
-                                       const char16_t* localName, size_t localNameLength,
-                                       const char16_t* qualifiedName, size_t qualifiedNameLength) {
-    if (collectText_ && nameIs(localName, localNameLength, u"artistBio") &&
+void OVArtistInfoXMLParser::endElement(const char* namespaceUri, size_t namespaceUriLength,
+                                       const char* localName, size_t localNameLength,
+                                       const char* qualifiedName, size_t qualifiedNameLength) {
+    if (collectText_ && nameIs(localName, localNameLength, "artistBio") &&
         !holdsText(artistInfo_->artistBio())) {
         artistInfo_->setArtistBio(currentText());
         collectText_ = false;

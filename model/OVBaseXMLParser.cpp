@@ -18,17 +18,16 @@ public:
     void startElement(std::string_view namespaceUri, std::string_view localName,
                       std::string_view qualifiedName,
                       const platform::XmlAttributes& attributes) override {
-        const Names names = widenNames(namespaceUri, localName, qualifiedName);
         OVXMLAttributes wrapped(attributes);
-        parser_->startElement(uri_.c_str(), uri_.size(), local_.c_str(), local_.size(),
-                              names.qualified->c_str(), names.qualified->size(), wrapped);
+        parser_->startElement(namespaceUri.data(), namespaceUri.size(), localName.data(),
+                              localName.size(), qualifiedName.data(), qualifiedName.size(),
+                              wrapped);
     }
 
     void endElement(std::string_view namespaceUri, std::string_view localName,
                     std::string_view qualifiedName) override {
-        const Names names = widenNames(namespaceUri, localName, qualifiedName);
-        parser_->endElement(uri_.c_str(), uri_.size(), local_.c_str(), local_.size(),
-                            names.qualified->c_str(), names.qualified->size());
+        parser_->endElement(namespaceUri.data(), namespaceUri.size(), localName.data(),
+                            localName.size(), qualifiedName.data(), qualifiedName.size());
     }
 
     void characters(std::string_view text) override {
@@ -42,32 +41,9 @@ public:
     }
 
 private:
-    struct Names {
-        const std::u16string* qualified;
-    };
-
-    // The reader hands out the local name itself as the qualified name of an unprefixed
-    // element (the usual case), which then needs no second conversion.
-    Names widenNames(std::string_view namespaceUri, std::string_view localName,
-                     std::string_view qualifiedName) {
-        widen(namespaceUri, uri_);
-        widen(localName, local_);
-        if (qualifiedName.data() == localName.data() && qualifiedName.size() == localName.size()) {
-            return {&local_};
-        }
-        widen(qualifiedName, qualified_);
-        return {&qualified_};
-    }
-
-    static void widen(std::string_view utf8, std::u16string& out) {
-        out.clear();
-        platform::TextCodec::appendUtf8AsUtf16(utf8, out);
-    }
-
     OVBaseXMLParser* parser_;
-    std::u16string uri_;
-    std::u16string local_;
-    std::u16string qualified_;
+    // One buffer for every piece of collected text, so that widening allocates only when
+    // a piece is longer than any before it.
     std::u16string text_;
 };
 
@@ -77,8 +53,8 @@ OVBaseXMLParser::~OVBaseXMLParser() = default;
 void OVBaseXMLParser::startDocument() {}
 void OVBaseXMLParser::endDocument() {}
 
-void OVBaseXMLParser::startElement(const char16_t*, size_t, const char16_t* localName,
-                                   size_t localNameLength, const char16_t*, size_t,
+void OVBaseXMLParser::startElement(const char*, size_t, const char* localName,
+                                   size_t localNameLength, const char*, size_t,
                                    const OVXMLAttributes& attributes) {
     if (collectText_) {
         // A child element starts: only the text after its start tag counts.
@@ -86,16 +62,15 @@ void OVBaseXMLParser::startElement(const char16_t*, size_t, const char16_t* loca
         currentBuffer_.clear();
         currentText_ = nullptr;
     }
-    if (nameIs(localName, localNameLength, u"Response")) {
-        attributes.getValueFromName(u"stime", stime_);
-        attributes.getValueFromName(u"status", status_);
-        attributes.getValueFromName(u"code", code_);
-        attributes.getValueFromName(u"msg", msg_);
+    if (nameIs(localName, localNameLength, "Response")) {
+        attributes.getValueFromName("stime", stime_);
+        attributes.getValueFromName("status", status_);
+        attributes.getValueFromName("code", code_);
+        attributes.getValueFromName("msg", msg_);
     }
 }
 
-void OVBaseXMLParser::endElement(const char16_t*, size_t, const char16_t*, size_t, const char16_t*,
-                                 size_t) {
+void OVBaseXMLParser::endElement(const char*, size_t, const char*, size_t, const char*, size_t) {
     if (!collectText_) {
         hasCurrentText_ = false;
         currentBuffer_.clear();

@@ -29,15 +29,17 @@ public:
 
     virtual void startDocument();
     virtual void endDocument();
-    // Names are UTF-16 with their lengths (not NUL-terminated); qualifiedName is
+    // Names are UTF-8, exactly as the document spells them, with their lengths (not
+    // NUL-terminated): parsers only compare them with names of their own, and a name
+    // compares the same in UTF-8 as in any other encoding. qualifiedName is
     // "prefix:local" for a prefixed name.
-    virtual void startElement(const char16_t* namespaceUri, size_t namespaceUriLength,
-                              const char16_t* localName, size_t localNameLength,
-                              const char16_t* qualifiedName, size_t qualifiedNameLength,
+    virtual void startElement(const char* namespaceUri, size_t namespaceUriLength,
+                              const char* localName, size_t localNameLength,
+                              const char* qualifiedName, size_t qualifiedNameLength,
                               const OVXMLAttributes& attributes);
-    virtual void endElement(const char16_t* namespaceUri, size_t namespaceUriLength,
-                            const char16_t* localName, size_t localNameLength,
-                            const char16_t* qualifiedName, size_t qualifiedNameLength);
+    virtual void endElement(const char* namespaceUri, size_t namespaceUriLength,
+                            const char* localName, size_t localNameLength,
+                            const char* qualifiedName, size_t qualifiedNameLength);
     // Character data, called only while collectText_ is set: text outside the elements a
     // parser collects is never converted.
     virtual void characters(const char16_t* text, size_t length);
@@ -73,8 +75,8 @@ public:
     // True only for the exact text "true".
     static bool boolValueOf(const OVString* text);
     // Exact, case-sensitive comparison of an element or attribute name.
-    static bool nameIs(const char16_t* name, size_t length, std::u16string_view expected) {
-        return std::u16string_view(name, length) == expected;
+    static bool nameIs(const char* name, size_t length, std::string_view expected) {
+        return std::string_view(name, length) == expected;
     }
 
     // The longest text kept for one element, in UTF-16 units. The service's longest texts

@@ -18,7 +18,7 @@ public:
 
 private:
     explicit OVCancelUpgradeResponseXMLParser(OVAutoPtr<OVCancelUpgradeResponse> response)
-        : OVStoreResponseXMLParser(u"cancelResponse", response.get(), nullptr),
+        : OVStoreResponseXMLParser("cancelResponse", response.get(), nullptr),
           cancelUpgradeResponse_(std::move(response)) {}
 
     OVAutoPtr<OVCancelUpgradeResponse> cancelUpgradeResponse_;

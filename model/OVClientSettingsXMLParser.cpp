@@ -13,19 +13,18 @@ std::u16string_view OVClientSettingsXMLParser::afterFirstLine(std::u16string_vie
     return start == std::u16string_view::npos ? std::u16string_view() : body.substr(start);
 }
 
-void OVClientSettingsXMLParser::startElement(const char16_t* namespaceUri,
-                                             size_t namespaceUriLength, const char16_t* localName,
-                                             size_t localNameLength, const char16_t* qualifiedName,
-                                             size_t qualifiedNameLength,
+void OVClientSettingsXMLParser::startElement(const char* namespaceUri, size_t namespaceUriLength,
+                                             const char* localName, size_t localNameLength,
+                                             const char* qualifiedName, size_t qualifiedNameLength,
                                              const OVXMLAttributes& attributes) {
     ++depth_;
     if (insideSettings_) {
         ++settingsDepth_;
         if (settingsDepth_ == 1) {
-            if (nameIs(localName, localNameLength, u"SoftwareUpdate")) {
+            if (nameIs(localName, localNameLength, "SoftwareUpdate")) {
                 insideSoftwareUpdate_ = true;
                 softwareUpdateDepth_ = 0;
-            } else if (nameIs(localName, localNameLength, u"PurchaseProcess")) {
+            } else if (nameIs(localName, localNameLength, "PurchaseProcess")) {
                 insidePurchaseProcess_ = true;
                 purchaseProcessDepth_ = 0;
             }
@@ -33,19 +32,19 @@ void OVClientSettingsXMLParser::startElement(const char16_t* namespaceUri,
             if (insideSoftwareUpdate_) {
                 ++softwareUpdateDepth_;
                 if (softwareUpdateDepth_ == 1 &&
-                    (nameIs(localName, localNameLength, u"latest") ||
-                     nameIs(localName, localNameLength, u"mandatory"))) {
+                    (nameIs(localName, localNameLength, "latest") ||
+                     nameIs(localName, localNameLength, "mandatory"))) {
                     collectText_ = true;
                 }
             } else if (insidePurchaseProcess_) {
                 ++purchaseProcessDepth_;
-                if (purchaseProcessDepth_ == 1 && nameIs(localName, localNameLength, u"upgrade")) {
-                    attributes.getValueFromName(u"provisionMethod", provisionMethod_);
+                if (purchaseProcessDepth_ == 1 && nameIs(localName, localNameLength, "upgrade")) {
+                    attributes.getValueFromName("provisionMethod", provisionMethod_);
                     collectText_ = true;
                 }
             }
         }
-    } else if (depth_ == 1 && nameIs(localName, localNameLength, u"Settings")) {
+    } else if (depth_ == 1 && nameIs(localName, localNameLength, "Settings")) {
         insideSettings_ = true;
         settingsDepth_ = 0;
     }
@@ -53,21 +52,20 @@ void OVClientSettingsXMLParser::startElement(const char16_t* namespaceUri,
                                   qualifiedName, qualifiedNameLength, attributes);
 }
 
-void OVClientSettingsXMLParser::endElement(const char16_t* namespaceUri, size_t namespaceUriLength,
-                                           const char16_t* localName, size_t localNameLength,
-                                           const char16_t* qualifiedName,
-                                           size_t qualifiedNameLength) {
+void OVClientSettingsXMLParser::endElement(const char* namespaceUri, size_t namespaceUriLength,
+                                           const char* localName, size_t localNameLength,
+                                           const char* qualifiedName, size_t qualifiedNameLength) {
     if (insideSettings_) {
         if (insideSoftwareUpdate_) {
             if (softwareUpdateDepth_ == 0) {
-                if (nameIs(localName, localNameLength, u"SoftwareUpdate")) {
+                if (nameIs(localName, localNameLength, "SoftwareUpdate")) {
                     insideSoftwareUpdate_ = false;
                 }
             } else if (softwareUpdateDepth_ == 1 && collectText_) {
-                if (nameIs(localName, localNameLength, u"latest")) {
+                if (nameIs(localName, localNameLength, "latest")) {
                     latest_ = currentText();
                     collectText_ = false;
-                } else if (nameIs(localName, localNameLength, u"mandatory")) {
+                } else if (nameIs(localName, localNameLength, "mandatory")) {
                     mandatory_ = currentText();
                     collectText_ = false;
                 }
@@ -75,16 +73,16 @@ void OVClientSettingsXMLParser::endElement(const char16_t* namespaceUri, size_t 
             --softwareUpdateDepth_;
         } else if (insidePurchaseProcess_) {
             if (purchaseProcessDepth_ == 0) {
-                if (nameIs(localName, localNameLength, u"PurchaseProcess")) {
+                if (nameIs(localName, localNameLength, "PurchaseProcess")) {
                     insidePurchaseProcess_ = false;
                 }
             } else if (purchaseProcessDepth_ == 1 && collectText_ &&
-                       nameIs(localName, localNameLength, u"upgrade")) {
+                       nameIs(localName, localNameLength, "upgrade")) {
                 upgrade_ = currentText();
                 collectText_ = false;
             }
             --purchaseProcessDepth_;
-        } else if (settingsDepth_ == 0 && nameIs(localName, localNameLength, u"Settings")) {
+        } else if (settingsDepth_ == 0 && nameIs(localName, localNameLength, "Settings")) {
             insideSettings_ = false;
         }
         --settingsDepth_;

@@ -8,16 +8,16 @@ namespace {
 
 void readCommonAttributes(OVSearchResultsItem& item, const OVXMLAttributes& attributes) {
     OVAutoPtr<OVString> value;
-    if (attributes.getValueFromName(u"score", value)) {
+    if (attributes.getValueFromName("score", value)) {
         item.setScore(value);
     }
-    if (attributes.getValueFromName(u"id", value)) {
+    if (attributes.getValueFromName("id", value)) {
         item.setId(value);
     }
-    if (attributes.getValueFromName(u"name", value)) {
+    if (attributes.getValueFromName("name", value)) {
         item.setName(value);
     }
-    if (attributes.getValueFromName(u"popularity", value)) {
+    if (attributes.getValueFromName("popularity", value)) {
         item.setPopularity(value);
     }
 }
@@ -26,32 +26,32 @@ void readCommonAttributes(OVSearchResultsItem& item, const OVXMLAttributes& attr
 
 OVSearchResultsXMLParser::OVSearchResultsXMLParser() : results_(OVMake<OVSearchResultsArray>()) {}
 
-void OVSearchResultsXMLParser::readItem(const char16_t* localName, size_t localNameLength,
+void OVSearchResultsXMLParser::readItem(const char* localName, size_t localNameLength,
                                         const OVXMLAttributes& attributes) {
     if (results_->count() >= kMaxResults) {
         return;
     }
     OVAutoPtr<OVString> value;
     OVAutoPtr<OVSearchResultsItem> item;
-    if (nameIs(localName, localNameLength, u"artist")) {
+    if (nameIs(localName, localNameLength, "artist")) {
         OVAutoPtr<OVSearchResultsItemArtist> artist = OVMake<OVSearchResultsItemArtist>();
-        if (attributes.getValueFromName(u"trackCount", value)) {
+        if (attributes.getValueFromName("trackCount", value)) {
             artist->setTrackCount(value);
         }
-        if (attributes.getValueFromName(u"releaseYear", value)) {
+        if (attributes.getValueFromName("releaseYear", value)) {
             artist->setReleaseYear(value);
         }
         item = artist;
-    } else if (nameIs(localName, localNameLength, u"song")) {
+    } else if (nameIs(localName, localNameLength, "song")) {
         OVAutoPtr<OVSearchResultsItemSong> song = OVMake<OVSearchResultsItemSong>();
-        if (attributes.getValueFromName(u"artistId", value)) {
+        if (attributes.getValueFromName("artistId", value)) {
             song->setArtistId(value);
         }
-        if (attributes.getValueFromName(u"artistName", value)) {
+        if (attributes.getValueFromName("artistName", value)) {
             song->setArtistName(value);
         }
         item = song;
-    } else if (nameIs(localName, localNameLength, u"station")) {
+    } else if (nameIs(localName, localNameLength, "station")) {
         item = OVMake<OVSearchResultsItemStation>();
     } else {
         return;
@@ -60,10 +60,9 @@ void OVSearchResultsXMLParser::readItem(const char16_t* localName, size_t localN
     results_->append(item);
 }
 
-void OVSearchResultsXMLParser::startElement(const char16_t* namespaceUri, size_t namespaceUriLength,
-                                            const char16_t* localName, size_t localNameLength,
-                                            const char16_t* qualifiedName,
-                                            size_t qualifiedNameLength,
+void OVSearchResultsXMLParser::startElement(const char* namespaceUri, size_t namespaceUriLength,
+                                            const char* localName, size_t localNameLength,
+                                            const char* qualifiedName, size_t qualifiedNameLength,
                                             const OVXMLAttributes& attributes) {
     ++depth_;
     if (insideResults_) {
@@ -71,7 +70,7 @@ void OVSearchResultsXMLParser::startElement(const char16_t* namespaceUri, size_t
         if (resultsDepth_ == 1) {
             readItem(localName, localNameLength, attributes);
         }
-    } else if (depth_ == 1 && nameIs(localName, localNameLength, u"results")) {
+    } else if (depth_ == 1 && nameIs(localName, localNameLength, "results")) {
         insideResults_ = true;
         resultsDepth_ = 0;
     }
@@ -79,12 +78,11 @@ void OVSearchResultsXMLParser::startElement(const char16_t* namespaceUri, size_t
                                   qualifiedName, qualifiedNameLength, attributes);
 }
 
-void OVSearchResultsXMLParser::endElement(const char16_t* namespaceUri, size_t namespaceUriLength,
-                                          const char16_t* localName, size_t localNameLength,
-                                          const char16_t* qualifiedName,
-                                          size_t qualifiedNameLength) {
+void OVSearchResultsXMLParser::endElement(const char* namespaceUri, size_t namespaceUriLength,
+                                          const char* localName, size_t localNameLength,
+                                          const char* qualifiedName, size_t qualifiedNameLength) {
     if (insideResults_) {
-        if (resultsDepth_ == 0 && nameIs(localName, localNameLength, u"results")) {
+        if (resultsDepth_ == 0 && nameIs(localName, localNameLength, "results")) {
             insideResults_ = false;
         }
         --resultsDepth_;

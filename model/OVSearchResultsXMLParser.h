@@ -19,19 +19,17 @@ public:
 
     OVSearchResultsXMLParser();
 
-    void startElement(const char16_t* namespaceUri, size_t namespaceUriLength,
-                      const char16_t* localName, size_t localNameLength,
-                      const char16_t* qualifiedName, size_t qualifiedNameLength,
+    void startElement(const char* namespaceUri, size_t namespaceUriLength, const char* localName,
+                      size_t localNameLength, const char* qualifiedName, size_t qualifiedNameLength,
                       const OVXMLAttributes& attributes) override;
-    void endElement(const char16_t* namespaceUri, size_t namespaceUriLength,
-                    const char16_t* localName, size_t localNameLength,
-                    const char16_t* qualifiedName, size_t qualifiedNameLength) override;
+    void endElement(const char* namespaceUri, size_t namespaceUriLength, const char* localName,
+                    size_t localNameLength, const char* qualifiedName,
+                    size_t qualifiedNameLength) override;
 
     OVAutoPtr<OVSearchResultsArray> results() const { return results_; }
 
 private:
-    void readItem(const char16_t* localName, size_t localNameLength,
-                  const OVXMLAttributes& attributes);
+    void readItem(const char* localName, size_t localNameLength, const OVXMLAttributes& attributes);
 
     int32_t depth_ = 0;
     bool insideResults_ = false;

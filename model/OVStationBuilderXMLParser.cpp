@@ -16,24 +16,23 @@ void OVStationBuilderXMLParser::reset() {
     collecting_ = Field::None;
 }
 
-void OVStationBuilderXMLParser::startElement(const char16_t* namespaceUri,
-                                             size_t namespaceUriLength, const char16_t* localName,
-                                             size_t localNameLength, const char16_t* qualifiedName,
-                                             size_t qualifiedNameLength,
+void OVStationBuilderXMLParser::startElement(const char* namespaceUri, size_t namespaceUriLength,
+                                             const char* localName, size_t localNameLength,
+                                             const char* qualifiedName, size_t qualifiedNameLength,
                                              const OVXMLAttributes& attributes) {
-    if (nameIs(localName, localNameLength, u"sid")) {
+    if (nameIs(localName, localNameLength, "sid")) {
         if (isEmpty(sid_)) {
             collecting_ = Field::Sid;
             collectText_ = true;
         }
-    } else if (nameIs(localName, localNameLength, u"Description")) {
+    } else if (nameIs(localName, localNameLength, "Description")) {
         if (isEmpty(description_)) {
             collecting_ = Field::Description;
             collectText_ = true;
         }
-    } else if (nameIs(localName, localNameLength, u"Sliders")) {
+    } else if (nameIs(localName, localNameLength, "Sliders")) {
         OVStationSlider::giveSlots(*sliders_);
-    } else if (nameIs(localName, localNameLength, u"Slider")) {
+    } else if (nameIs(localName, localNameLength, "Slider")) {
         OVStationSlider::place(*sliders_, OVStationSlider::fromAttributes(attributes),
                                OVTierSource::tierOf(tierSource_));
     }
@@ -41,19 +40,18 @@ void OVStationBuilderXMLParser::startElement(const char16_t* namespaceUri,
                                   qualifiedName, qualifiedNameLength, attributes);
 }
 
-void OVStationBuilderXMLParser::endElement(const char16_t* namespaceUri, size_t namespaceUriLength,
-                                           const char16_t* localName, size_t localNameLength,
-                                           const char16_t* qualifiedName,
-                                           size_t qualifiedNameLength) {
+void OVStationBuilderXMLParser::endElement(const char* namespaceUri, size_t namespaceUriLength,
+                                           const char* localName, size_t localNameLength,
+                                           const char* qualifiedName, size_t qualifiedNameLength) {
     if (collectText_) {
-        if (collecting_ == Field::Sid && nameIs(localName, localNameLength, u"sid")) {
+        if (collecting_ == Field::Sid && nameIs(localName, localNameLength, "sid")) {
             if (isEmpty(sid_)) {
                 sid_ = currentText();
             }
             collectText_ = false;
             collecting_ = Field::None;
         } else if (collecting_ == Field::Description &&
-                   nameIs(localName, localNameLength, u"Description")) {
+                   nameIs(localName, localNameLength, "Description")) {
             if (isEmpty(description_)) {
                 description_ = currentText();
             }

@@ -31,35 +31,34 @@ OVAutoPtr<OVString> OVStationDescriptionXMLParser::imageAddress(std::u16string_v
     return OVString::copy(address);
 }
 
-void OVStationDescriptionXMLParser::startElement(const char16_t* namespaceUri,
-                                                 size_t namespaceUriLength,
-                                                 const char16_t* localName, size_t localNameLength,
-                                                 const char16_t* qualifiedName,
+void OVStationDescriptionXMLParser::startElement(const char* namespaceUri,
+                                                 size_t namespaceUriLength, const char* localName,
+                                                 size_t localNameLength, const char* qualifiedName,
                                                  size_t qualifiedNameLength,
                                                  const OVXMLAttributes& attributes) {
-    if (nameIs(localName, localNameLength, u"Station")) {
+    if (nameIs(localName, localNameLength, "Station")) {
         if (isEmpty(sid_)) {
-            attributes.getValueFromName(u"sid", sid_);
+            attributes.getValueFromName("sid", sid_);
         }
-    } else if (nameIs(localName, localNameLength, u"Description")) {
+    } else if (nameIs(localName, localNameLength, "Description")) {
         // The first description with text is the station's; later ones are ignored.
         if (isEmpty(description_)) {
             collecting_ = Field::Description;
             collectText_ = true;
         }
-    } else if (nameIs(localName, localNameLength, u"StationImage")) {
+    } else if (nameIs(localName, localNameLength, "StationImage")) {
         collecting_ = Field::StationImage;
         collectText_ = true;
-    } else if (nameIs(localName, localNameLength, u"Artist")) {
+    } else if (nameIs(localName, localNameLength, "Artist")) {
         // A portrait only stands in when no picture address is known yet.
         OVAutoPtr<OVString> id;
-        if (isEmpty(stationImageURL_) && attributes.getValueFromName(u"id", id)) {
+        if (isEmpty(stationImageURL_) && attributes.getValueFromName("id", id)) {
             stationImageURL_ =
                 imageAddress(std::u16string(u"portraits/200xy/") + std::u16string(id->view()));
         }
-    } else if (nameIs(localName, localNameLength, u"Sliders")) {
+    } else if (nameIs(localName, localNameLength, "Sliders")) {
         OVStationSlider::giveSlots(*sliders_);
-    } else if (nameIs(localName, localNameLength, u"Slider")) {
+    } else if (nameIs(localName, localNameLength, "Slider")) {
         OVStationSlider::place(*sliders_, OVStationSlider::fromAttributes(attributes),
                                OVTierSource::tierOf(tierSource_));
     }
@@ -67,21 +66,20 @@ void OVStationDescriptionXMLParser::startElement(const char16_t* namespaceUri,
                                   qualifiedName, qualifiedNameLength, attributes);
 }
 
-void OVStationDescriptionXMLParser::endElement(const char16_t* namespaceUri,
-                                               size_t namespaceUriLength, const char16_t* localName,
-                                               size_t localNameLength,
-                                               const char16_t* qualifiedName,
+void OVStationDescriptionXMLParser::endElement(const char* namespaceUri, size_t namespaceUriLength,
+                                               const char* localName, size_t localNameLength,
+                                               const char* qualifiedName,
                                                size_t qualifiedNameLength) {
     if (collectText_) {
         if (collecting_ == Field::Description &&
-            nameIs(localName, localNameLength, u"Description")) {
+            nameIs(localName, localNameLength, "Description")) {
             if (isEmpty(description_)) {
                 description_ = currentText();
             }
             collectText_ = false;
             collecting_ = Field::None;
         } else if (collecting_ == Field::StationImage &&
-                   nameIs(localName, localNameLength, u"StationImage")) {
+                   nameIs(localName, localNameLength, "StationImage")) {
             OVAutoPtr<OVString> path = currentText();
             stationImageURL_ = imageAddress(OVString::viewOf(path.get()));
             collectText_ = false;

@@ -17,13 +17,12 @@ public:
                                            const OVTierSource* tierSource = nullptr);
 
     void reset() override;
-    void startElement(const char16_t* namespaceUri, size_t namespaceUriLength,
-                      const char16_t* localName, size_t localNameLength,
-                      const char16_t* qualifiedName, size_t qualifiedNameLength,
+    void startElement(const char* namespaceUri, size_t namespaceUriLength, const char* localName,
+                      size_t localNameLength, const char* qualifiedName, size_t qualifiedNameLength,
                       const OVXMLAttributes& attributes) override;
-    void endElement(const char16_t* namespaceUri, size_t namespaceUriLength,
-                    const char16_t* localName, size_t localNameLength,
-                    const char16_t* qualifiedName, size_t qualifiedNameLength) override;
+    void endElement(const char* namespaceUri, size_t namespaceUriLength, const char* localName,
+                    size_t localNameLength, const char* qualifiedName,
+                    size_t qualifiedNameLength) override;
 
     OVAutoPtr<OVString> description() const { return description_; }
     OVAutoPtr<OVString> sid() const { return sid_; }

@@ -18,10 +18,10 @@ void OVStationListXMLParser::startCategory(const OVXMLAttributes& attributes) {
     }
     currentCategory_ = OVMake<OVStationCategory>();
     OVAutoPtr<OVString> value;
-    if (attributes.getValueFromName(u"name", value)) {
+    if (attributes.getValueFromName("name", value)) {
         currentCategory_->setName(OVStationCategory::decodeName(value.get()));
     }
-    if (attributes.getValueFromName(u"sid", value)) {
+    if (attributes.getValueFromName("sid", value)) {
         currentCategory_->setSid(value);
     }
     stationListing_->addCategory(currentCategory_);
@@ -29,40 +29,40 @@ void OVStationListXMLParser::startCategory(const OVXMLAttributes& attributes) {
 
 void OVStationListXMLParser::readNewStation(OVStation& station, const OVXMLAttributes& attributes) {
     OVAutoPtr<OVString> value;
-    if (attributes.getValueFromName(u"name", value)) {
+    if (attributes.getValueFromName("name", value)) {
         station.setName(value);
     }
-    if (attributes.getValueFromName(u"sig", value)) {
+    if (attributes.getValueFromName("sig", value)) {
         station.setSig(value);
     }
-    if (attributes.getValueFromName(u"type", value)) {
+    if (attributes.getValueFromName("type", value)) {
         station.setType(value);
     }
     station.deriveKind();
     // Numbers and flags are read from the bytes: thousands of stations need no string for
     // them.
-    if (auto bytes = attributes.bytesOf(u"categorysequence")) {
+    if (auto bytes = attributes.bytesOf("categorysequence")) {
         station.setCategorysequence(OVString::intValueOf(*bytes));
     }
-    if (attributes.getValueFromName(u"categoryname", value)) {
+    if (attributes.getValueFromName("categoryname", value)) {
         station.setCategoryname(value);
     }
-    if (auto bytes = attributes.bytesOf(u"sequence")) {
+    if (auto bytes = attributes.bytesOf("sequence")) {
         station.setSequence(OVString::intValueOf(*bytes));
     }
-    if (auto bytes = attributes.bytesOf(u"topstation")) {
+    if (auto bytes = attributes.bytesOf("topstation")) {
         station.setTopstation(OVString::intValueOf(*bytes));
     }
-    station.setCustom(attributes.bytesOf(u"custom") == std::optional<std::string_view>("true"));
-    station.setSync(attributes.bytesOf(u"sync") == std::optional<std::string_view>("true"));
-    if (auto bytes = attributes.bytesOf(u"myorder")) {
+    station.setCustom(attributes.bytesOf("custom") == std::optional<std::string_view>("true"));
+    station.setSync(attributes.bytesOf("sync") == std::optional<std::string_view>("true"));
+    if (auto bytes = attributes.bytesOf("myorder")) {
         station.setMyorder(OVString::intValueOf(*bytes));
     }
 }
 
 void OVStationListXMLParser::startStation(const OVXMLAttributes& attributes) {
     OVAutoPtr<OVString> sid;
-    if (!attributes.getValueFromName(u"sid", sid)) {
+    if (!attributes.getValueFromName("sid", sid)) {
         return;
     }
     OVAutoPtr<OVStation> station = stationListing_->stationForId(sid.get());
@@ -79,23 +79,23 @@ void OVStationListXMLParser::startStation(const OVXMLAttributes& attributes) {
     }
 }
 
-void OVStationListXMLParser::startElement(const char16_t* namespaceUri, size_t namespaceUriLength,
-                                          const char16_t* localName, size_t localNameLength,
-                                          const char16_t* qualifiedName, size_t qualifiedNameLength,
+void OVStationListXMLParser::startElement(const char* namespaceUri, size_t namespaceUriLength,
+                                          const char* localName, size_t localNameLength,
+                                          const char* qualifiedName, size_t qualifiedNameLength,
                                           const OVXMLAttributes& attributes) {
-    if (nameIs(localName, localNameLength, u"Category")) {
+    if (nameIs(localName, localNameLength, "Category")) {
         startCategory(attributes);
-    } else if (nameIs(localName, localNameLength, u"Station")) {
+    } else if (nameIs(localName, localNameLength, "Station")) {
         startStation(attributes);
     }
     OVBaseXMLParser::startElement(namespaceUri, namespaceUriLength, localName, localNameLength,
                                   qualifiedName, qualifiedNameLength, attributes);
 }
 
-void OVStationListXMLParser::endElement(const char16_t* namespaceUri, size_t namespaceUriLength,
-                                        const char16_t* localName, size_t localNameLength,
-                                        const char16_t* qualifiedName, size_t qualifiedNameLength) {
-    if (nameIs(localName, localNameLength, u"Category")) {
+void OVStationListXMLParser::endElement(const char* namespaceUri, size_t namespaceUriLength,
+                                        const char* localName, size_t localNameLength,
+                                        const char* qualifiedName, size_t qualifiedNameLength) {
+    if (nameIs(localName, localNameLength, "Category")) {
         currentCategory_ = nullptr;
     }
     OVBaseXMLParser::endElement(namespaceUri, namespaceUriLength, localName, localNameLength,

@@ -23,13 +23,12 @@ public:
 
     void reset() override;
     void endDocument() override;
-    void startElement(const char16_t* namespaceUri, size_t namespaceUriLength,
-                      const char16_t* localName, size_t localNameLength,
-                      const char16_t* qualifiedName, size_t qualifiedNameLength,
+    void startElement(const char* namespaceUri, size_t namespaceUriLength, const char* localName,
+                      size_t localNameLength, const char* qualifiedName, size_t qualifiedNameLength,
                       const OVXMLAttributes& attributes) override;
-    void endElement(const char16_t* namespaceUri, size_t namespaceUriLength,
-                    const char16_t* localName, size_t localNameLength,
-                    const char16_t* qualifiedName, size_t qualifiedNameLength) override;
+    void endElement(const char* namespaceUri, size_t namespaceUriLength, const char* localName,
+                    size_t localNameLength, const char* qualifiedName,
+                    size_t qualifiedNameLength) override;
 
     OVAutoPtr<OVStationListing> stationListing() const { return stationListing_; }
 

@@ -3,13 +3,13 @@
 OVAutoPtr<OVStationSlider> OVStationSlider::fromAttributes(const OVXMLAttributes& attributes) {
     OVAutoPtr<OVStationSlider> slider = OVMake<OVStationSlider>();
     OVAutoPtr<OVString> value;
-    if (attributes.getValueFromName(u"id", value)) {
+    if (attributes.getValueFromName("id", value)) {
         slider->setId(value);
     }
-    if (attributes.getValueFromName(u"name", value)) {
+    if (attributes.getValueFromName("name", value)) {
         slider->setName(value);
     }
-    if (attributes.getValueFromName(u"weight", value)) {
+    if (attributes.getValueFromName("weight", value)) {
         slider->setWeight(value);
     }
     return slider;

@@ -16,27 +16,26 @@
 // The model is made by the constructor: one parser object reads one response.
 class OVStoreResponseXMLParser : public OVBaseXMLParser {
 public:
-    void startElement(const char16_t* namespaceUri, size_t namespaceUriLength,
-                      const char16_t* localName, size_t localNameLength,
-                      const char16_t* qualifiedName, size_t qualifiedNameLength,
+    void startElement(const char* namespaceUri, size_t namespaceUriLength, const char* localName,
+                      size_t localNameLength, const char* qualifiedName, size_t qualifiedNameLength,
                       const OVXMLAttributes& attributes) override;
-    void endElement(const char16_t* namespaceUri, size_t namespaceUriLength,
-                    const char16_t* localName, size_t localNameLength,
-                    const char16_t* qualifiedName, size_t qualifiedNameLength) override;
+    void endElement(const char* namespaceUri, size_t namespaceUriLength, const char* localName,
+                    size_t localNameLength, const char* qualifiedName,
+                    size_t qualifiedNameLength) override;
 
 protected:
     // pages is the same object as response when the answer carries page addresses, null
     // when it carries only a code and an error.
-    OVStoreResponseXMLParser(std::u16string_view rootName, OVStoreResponse* response,
+    OVStoreResponseXMLParser(std::string_view rootName, OVStoreResponse* response,
                              OVStorePagesResponse* pages);
 
 private:
     enum class Field { None, Error, EmbedBrowser };
 
-    void startChild(const char16_t* localName, size_t localNameLength,
+    void startChild(const char* localName, size_t localNameLength,
                     const OVXMLAttributes& attributes);
 
-    std::u16string_view rootName_;
+    std::string_view rootName_;
     // Non-owning: the derived parser holds the model.
     OVStoreResponse* response_;
     OVStorePagesResponse* pages_;

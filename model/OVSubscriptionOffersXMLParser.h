@@ -17,7 +17,7 @@ public:
 
 private:
     explicit OVSubscriptionOffersXMLParser(OVAutoPtr<OVSubscriptionOffers> response)
-        : OVStoreResponseXMLParser(u"subscriptionOffers", response.get(), response.get()),
+        : OVStoreResponseXMLParser("subscriptionOffers", response.get(), response.get()),
           subscriptionOffers_(std::move(response)) {}
 
     OVAutoPtr<OVSubscriptionOffers> subscriptionOffers_;

@@ -5,19 +5,19 @@ void OVTrackInfoXMLParser::reset() {
     trackInfo_ = OVMake<OVTrackInfo>();
 }
 
-void OVTrackInfoXMLParser::startElement(const char16_t* namespaceUri, size_t namespaceUriLength,
-                                        const char16_t* localName, size_t localNameLength,
-                                        const char16_t* qualifiedName, size_t qualifiedNameLength,
+void OVTrackInfoXMLParser::startElement(const char* namespaceUri, size_t namespaceUriLength,
+                                        const char* localName, size_t localNameLength,
+                                        const char* qualifiedName, size_t qualifiedNameLength,
                                         const OVXMLAttributes& attributes) {
-    if (nameIs(localName, localNameLength, u"lyrics")) {
+    if (nameIs(localName, localNameLength, "lyrics")) {
         OVAutoPtr<OVString> value;
-        if (attributes.getValueFromName(u"writers", value)) {
+        if (attributes.getValueFromName("writers", value)) {
             trackInfo_->setWriters(value);
         }
-        if (attributes.getValueFromName(u"publishers", value)) {
+        if (attributes.getValueFromName("publishers", value)) {
             trackInfo_->setPublishers(value);
         }
-        if (attributes.getValueFromName(u"type", value)) {
+        if (attributes.getValueFromName("type", value)) {
             trackInfo_->setType(value);
         }
         collectText_ = true;
@@ -26,10 +26,10 @@ void OVTrackInfoXMLParser::startElement(const char16_t* namespaceUri, size_t nam
                                   qualifiedName, qualifiedNameLength, attributes);
 }
 
-void OVTrackInfoXMLParser::endElement(const char16_t* namespaceUri, size_t namespaceUriLength,
-                                      const char16_t* localName, size_t localNameLength,
-                                      const char16_t* qualifiedName, size_t qualifiedNameLength) {
-    if (collectText_ && nameIs(localName, localNameLength, u"lyrics")) {
+void OVTrackInfoXMLParser::endElement(const char* namespaceUri, size_t namespaceUriLength,
+                                      const char* localName, size_t localNameLength,
+                                      const char* qualifiedName, size_t qualifiedNameLength) {
+    if (collectText_ && nameIs(localName, localNameLength, "lyrics")) {
         trackInfo_->setLyrics(currentText());
         collectText_ = false;
     }

@@ -12,13 +12,12 @@ public:
     OVTrackInfoXMLParser() = default;
 
     void reset() override;
-    void startElement(const char16_t* namespaceUri, size_t namespaceUriLength,
-                      const char16_t* localName, size_t localNameLength,
-                      const char16_t* qualifiedName, size_t qualifiedNameLength,
+    void startElement(const char* namespaceUri, size_t namespaceUriLength, const char* localName,
+                      size_t localNameLength, const char* qualifiedName, size_t qualifiedNameLength,
                       const OVXMLAttributes& attributes) override;
-    void endElement(const char16_t* namespaceUri, size_t namespaceUriLength,
-                    const char16_t* localName, size_t localNameLength,
-                    const char16_t* qualifiedName, size_t qualifiedNameLength) override;
+    void endElement(const char* namespaceUri, size_t namespaceUriLength, const char* localName,
+                    size_t localNameLength, const char* qualifiedName,
+                    size_t qualifiedNameLength) override;
 
     OVAutoPtr<OVTrackInfo> trackInfo() const { return trackInfo_; }
 

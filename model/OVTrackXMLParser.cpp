@@ -11,46 +11,46 @@ void OVTrackXMLParser::reset() {
 
 void OVTrackXMLParser::readTrackAttributes(OVTrack& track, const OVXMLAttributes& attributes) {
     OVAutoPtr<OVString> value;
-    auto read = [&](std::u16string_view name, void (OVTrack::*set)(OVAutoPtr<OVString>)) {
+    auto read = [&](std::string_view name, void (OVTrack::*set)(OVAutoPtr<OVString>)) {
         if (attributes.getValueFromName(name, value)) {
             (track.*set)(value);
         }
     };
-    read(u"sid", &OVTrack::setSid);
-    read(u"tid", &OVTrack::setTid);
-    read(u"fid", &OVTrack::setFid);
-    read(u"pid", &OVTrack::setPid);
-    read(u"type", &OVTrack::setType);
-    if (attributes.getValueFromName(u"tlen", value)) {
+    read("sid", &OVTrack::setSid);
+    read("tid", &OVTrack::setTid);
+    read("fid", &OVTrack::setFid);
+    read("pid", &OVTrack::setPid);
+    read("type", &OVTrack::setType);
+    if (attributes.getValueFromName("tlen", value)) {
         track.setTlen(value);
         track.setTrackLength(intValueOf(value.get()));
     }
-    if (attributes.getValueFromName(u"audiogain", value)) {
+    if (attributes.getValueFromName("audiogain", value)) {
         track.setAudioGain(intValueOf(value.get()));
     }
-    read(u"artist", &OVTrack::setArtist);
-    read(u"artistid", &OVTrack::setArtistid);
-    read(u"album", &OVTrack::setAlbum);
-    read(u"albumid", &OVTrack::setAlbumid);
-    read(u"title", &OVTrack::setTitle);
-    read(u"year", &OVTrack::setYear);
-    read(u"arate", &OVTrack::setArate);
-    read(u"trate", &OVTrack::setTrate);
-    read(u"skip", &OVTrack::setSkip);
-    read(u"copyright", &OVTrack::setCopyright);
-    read(u"upnext", &OVTrack::setUpnext);
-    read(u"upnext_albumid", &OVTrack::setUpnext_albumid);
+    read("artist", &OVTrack::setArtist);
+    read("artistid", &OVTrack::setArtistid);
+    read("album", &OVTrack::setAlbum);
+    read("albumid", &OVTrack::setAlbumid);
+    read("title", &OVTrack::setTitle);
+    read("year", &OVTrack::setYear);
+    read("arate", &OVTrack::setArate);
+    read("trate", &OVTrack::setTrate);
+    read("skip", &OVTrack::setSkip);
+    read("copyright", &OVTrack::setCopyright);
+    read("upnext", &OVTrack::setUpnext);
+    read("upnext_albumid", &OVTrack::setUpnext_albumid);
 }
 
-void OVTrackXMLParser::startElement(const char16_t* namespaceUri, size_t namespaceUriLength,
-                                    const char16_t* localName, size_t localNameLength,
-                                    const char16_t* qualifiedName, size_t qualifiedNameLength,
+void OVTrackXMLParser::startElement(const char* namespaceUri, size_t namespaceUriLength,
+                                    const char* localName, size_t localNameLength,
+                                    const char* qualifiedName, size_t qualifiedNameLength,
                                     const OVXMLAttributes& attributes) {
-    if (nameIs(localName, localNameLength, u"Next")) {
+    if (nameIs(localName, localNameLength, "Next")) {
         insideNext_ = true;
-    } else if (nameIs(localName, localNameLength, u"OnDeck")) {
+    } else if (nameIs(localName, localNameLength, "OnDeck")) {
         insideOnDeck_ = true;
-    } else if (nameIs(localName, localNameLength, u"Track")) {
+    } else if (nameIs(localName, localNameLength, "Track")) {
         insideTrack_ = true;
         // A track inside both counts as the next one.
         OVTrack* target =
@@ -58,30 +58,30 @@ void OVTrackXMLParser::startElement(const char16_t* namespaceUri, size_t namespa
         if (target != nullptr) {
             readTrackAttributes(*target, attributes);
         }
-    } else if (nameIs(localName, localNameLength, u"NextTrack")) {
+    } else if (nameIs(localName, localNameLength, "NextTrack")) {
         OVAutoPtr<OVString> skips;
-        if (attributes.getValueFromName(u"skips", skips)) {
+        if (attributes.getValueFromName("skips", skips)) {
             nextTrack_->setSkips(skips);
         }
-    } else if (insideTrack_ && nameIs(localName, localNameLength, u"URL")) {
+    } else if (insideTrack_ && nameIs(localName, localNameLength, "URL")) {
         collectText_ = true;
-    } else if (insideNext_ && nameIs(localName, localNameLength, u"ImpTracking")) {
+    } else if (insideNext_ && nameIs(localName, localNameLength, "ImpTracking")) {
         collectText_ = true;
     }
     OVBaseXMLParser::startElement(namespaceUri, namespaceUriLength, localName, localNameLength,
                                   qualifiedName, qualifiedNameLength, attributes);
 }
 
-void OVTrackXMLParser::endElement(const char16_t* namespaceUri, size_t namespaceUriLength,
-                                  const char16_t* localName, size_t localNameLength,
-                                  const char16_t* qualifiedName, size_t qualifiedNameLength) {
-    if (nameIs(localName, localNameLength, u"Next")) {
+void OVTrackXMLParser::endElement(const char* namespaceUri, size_t namespaceUriLength,
+                                  const char* localName, size_t localNameLength,
+                                  const char* qualifiedName, size_t qualifiedNameLength) {
+    if (nameIs(localName, localNameLength, "Next")) {
         insideNext_ = false;
-    } else if (nameIs(localName, localNameLength, u"OnDeck")) {
+    } else if (nameIs(localName, localNameLength, "OnDeck")) {
         insideOnDeck_ = false;
-    } else if (nameIs(localName, localNameLength, u"Track")) {
+    } else if (nameIs(localName, localNameLength, "Track")) {
         insideTrack_ = false;
-    } else if (insideTrack_ && nameIs(localName, localNameLength, u"URL")) {
+    } else if (insideTrack_ && nameIs(localName, localNameLength, "URL")) {
         // Only an element whose start switched collection on hands over text; an outer
         // element of the same name whose text a nested one already took gives nothing.
         if (collectText_) {
@@ -92,7 +92,7 @@ void OVTrackXMLParser::endElement(const char16_t* namespaceUri, size_t namespace
             }
             collectText_ = false;
         }
-    } else if (insideNext_ && nameIs(localName, localNameLength, u"ImpTracking")) {
+    } else if (insideNext_ && nameIs(localName, localNameLength, "ImpTracking")) {
         if (collectText_) {
             nextTrack_->setImpTracking(currentText());
             collectText_ = false;

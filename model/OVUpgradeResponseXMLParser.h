@@ -15,7 +15,7 @@ public:
 
 private:
     explicit OVUpgradeResponseXMLParser(OVAutoPtr<OVUpgradeResponse> response)
-        : OVStoreResponseXMLParser(u"upgradeResponse", response.get(), response.get()),
+        : OVStoreResponseXMLParser("upgradeResponse", response.get(), response.get()),
           upgradeResponse_(std::move(response)) {}
 
     OVAutoPtr<OVUpgradeResponse> upgradeResponse_;

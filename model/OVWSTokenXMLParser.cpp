@@ -7,27 +7,27 @@ void OVWSTokenXMLParser::reset() {
     explicit_ = false;
 }
 
-void OVWSTokenXMLParser::startElement(const char16_t* namespaceUri, size_t namespaceUriLength,
-                                      const char16_t* localName, size_t localNameLength,
-                                      const char16_t* qualifiedName, size_t qualifiedNameLength,
+void OVWSTokenXMLParser::startElement(const char* namespaceUri, size_t namespaceUriLength,
+                                      const char* localName, size_t localNameLength,
+                                      const char* qualifiedName, size_t qualifiedNameLength,
                                       const OVXMLAttributes& attributes) {
     OVAutoPtr<OVString> value;
-    if (nameIs(localName, localNameLength, u"Response")) {
-        if (attributes.getValueFromName(u"tier", value)) {
+    if (nameIs(localName, localNameLength, "Response")) {
+        if (attributes.getValueFromName("tier", value)) {
             tier_ = intValueOf(value.get());
         }
         // A number, unlike the other flags of the service: "true" reads as 0.
-        if (attributes.getValueFromName(u"explicit", value)) {
+        if (attributes.getValueFromName("explicit", value)) {
             explicit_ = intValueOf(value.get()) != 0;
         }
     } else {
-        if (attributes.getValueFromName(u"status", value)) {
+        if (attributes.getValueFromName("status", value)) {
             setStatus(value);
         }
-        if (attributes.getValueFromName(u"msg", value)) {
+        if (attributes.getValueFromName("msg", value)) {
             setMsg(value);
         }
-        if (nameIs(localName, localNameLength, u"WSToken")) {
+        if (nameIs(localName, localNameLength, "WSToken")) {
             collectText_ = true;
         }
     }
@@ -35,10 +35,10 @@ void OVWSTokenXMLParser::startElement(const char16_t* namespaceUri, size_t names
                                   qualifiedName, qualifiedNameLength, attributes);
 }
 
-void OVWSTokenXMLParser::endElement(const char16_t* namespaceUri, size_t namespaceUriLength,
-                                    const char16_t* localName, size_t localNameLength,
-                                    const char16_t* qualifiedName, size_t qualifiedNameLength) {
-    if (collectText_ && nameIs(localName, localNameLength, u"WSToken")) {
+void OVWSTokenXMLParser::endElement(const char* namespaceUri, size_t namespaceUriLength,
+                                    const char* localName, size_t localNameLength,
+                                    const char* qualifiedName, size_t qualifiedNameLength) {
+    if (collectText_ && nameIs(localName, localNameLength, "WSToken")) {
         token_ = currentText();
         collectText_ = false;
     }

@@ -5,35 +5,13 @@
 
 #include <string>
 
-namespace {
-
-// Attribute names in the service's documents are short ASCII: those are narrowed on the
-// stack. Anything else is compared after a full conversion so that it still matches
-// exactly.
-std::optional<std::string_view> find(const platform::XmlAttributes& attributes,
-                                     std::u16string_view name) {
-    char narrow[64];
-    if (name.size() <= sizeof narrow) {
-        size_t i = 0;
-        for (; i < name.size() && name[i] < 0x80; ++i) {
-            narrow[i] = static_cast<char>(name[i]);
-        }
-        if (i == name.size()) {
-            return attributes.valueOf(std::string_view(narrow, name.size()));
-        }
-    }
-    return attributes.valueOf(OVString::copy(name)->utf8());
+std::optional<std::string_view> OVXMLAttributes::bytesOf(std::string_view localName) const {
+    return attributes_.valueOf(localName);
 }
 
-} // namespace
-
-std::optional<std::string_view> OVXMLAttributes::bytesOf(std::u16string_view localName) const {
-    return find(attributes_, localName);
-}
-
-bool OVXMLAttributes::getValueFromName(std::u16string_view localName,
+bool OVXMLAttributes::getValueFromName(std::string_view localName,
                                        OVAutoPtr<OVString>& value) const {
-    std::optional<std::string_view> found = find(attributes_, localName);
+    std::optional<std::string_view> found = attributes_.valueOf(localName);
     if (!found) {
         return false;
     }
@@ -63,7 +41,7 @@ bool OVXMLAttributes::getValueFromName(std::u16string_view localName,
     return true;
 }
 
-OVAutoPtr<OVString> OVXMLAttributes::valueOf(std::u16string_view localName) const {
+OVAutoPtr<OVString> OVXMLAttributes::valueOf(std::string_view localName) const {
     OVAutoPtr<OVString> value;
     getValueFromName(localName, value);
     return value;

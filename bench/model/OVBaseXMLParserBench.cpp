@@ -35,23 +35,23 @@ public:
     size_t titleChars = 0;
     size_t sids = 0;
 
-    void startElement(const char16_t* uri, size_t uriLength, const char16_t* local,
-                      size_t localLength, const char16_t* qname, size_t qnameLength,
+    void startElement(const char* uri, size_t uriLength, const char* local, size_t localLength,
+                      const char* qname, size_t qnameLength,
                       const OVXMLAttributes& attributes) override {
-        if (nameIs(local, localLength, u"station")) {
-            if (OVAutoPtr<OVString> sid = attributes.valueOf(u"sid")) {
+        if (nameIs(local, localLength, "station")) {
+            if (OVAutoPtr<OVString> sid = attributes.valueOf("sid")) {
                 sids += sid->length();
             }
-        } else if (nameIs(local, localLength, u"title")) {
+        } else if (nameIs(local, localLength, "title")) {
             collectText_ = true;
         }
         OVBaseXMLParser::startElement(uri, uriLength, local, localLength, qname, qnameLength,
                                       attributes);
     }
 
-    void endElement(const char16_t* uri, size_t uriLength, const char16_t* local,
-                    size_t localLength, const char16_t* qname, size_t qnameLength) override {
-        if (nameIs(local, localLength, u"title")) {
+    void endElement(const char* uri, size_t uriLength, const char* local, size_t localLength,
+                    const char* qname, size_t qnameLength) override {
+        if (nameIs(local, localLength, "title")) {
             OVAutoPtr<OVString> text = currentText();
             titleChars += text ? text->length() : 0;
             ++titles;

@@ -13,18 +13,18 @@ namespace {
 class CollectingParser : public OVBaseXMLParser {
 public:
     size_t total = 0;
-    void startElement(const char16_t* uri, size_t uriLength, const char16_t* local,
-                      size_t localLength, const char16_t* qname, size_t qnameLength,
+    void startElement(const char* uri, size_t uriLength, const char* local, size_t localLength,
+                      const char* qname, size_t qnameLength,
                       const OVXMLAttributes& attributes) override {
         collectText_ = true;
-        if (OVAutoPtr<OVString> value = attributes.valueOf(u"id")) {
+        if (OVAutoPtr<OVString> value = attributes.valueOf("id")) {
             total += value->length();
         }
         OVBaseXMLParser::startElement(uri, uriLength, local, localLength, qname, qnameLength,
                                       attributes);
     }
-    void endElement(const char16_t* uri, size_t uriLength, const char16_t* local,
-                    size_t localLength, const char16_t* qname, size_t qnameLength) override {
+    void endElement(const char* uri, size_t uriLength, const char* local, size_t localLength,
+                    const char* qname, size_t qnameLength) override {
         if (OVAutoPtr<OVString> text = currentText()) {
             total += text->length();
         }

@@ -26,19 +26,19 @@ public:
         captured.clear();
     }
 
-    void startElement(const char16_t* uri, size_t uriLength, const char16_t* local,
-                      size_t localLength, const char16_t* qname, size_t qnameLength,
+    void startElement(const char* uri, size_t uriLength, const char* local, size_t localLength,
+                      const char* qname, size_t qnameLength,
                       const OVXMLAttributes& attributes) override {
-        if (nameIs(local, localLength, u"lyrics") || nameIs(local, localLength, u"title")) {
+        if (nameIs(local, localLength, "lyrics") || nameIs(local, localLength, "title")) {
             collectText_ = true;
         }
         OVBaseXMLParser::startElement(uri, uriLength, local, localLength, qname, qnameLength,
                                       attributes);
     }
 
-    void endElement(const char16_t* uri, size_t uriLength, const char16_t* local,
-                    size_t localLength, const char16_t* qname, size_t qnameLength) override {
-        if (nameIs(local, localLength, u"lyrics") || nameIs(local, localLength, u"title")) {
+    void endElement(const char* uri, size_t uriLength, const char* local, size_t localLength,
+                    const char* qname, size_t qnameLength) override {
+        if (nameIs(local, localLength, "lyrics") || nameIs(local, localLength, "title")) {
             captured.push_back(utf8(currentText()));
             collectText_ = false;
         }
@@ -213,22 +213,25 @@ class EventLog : public OVBaseXMLParser {
 public:
     std::vector<std::u16string> events;
 
-    void startElement(const char16_t* uri, size_t uriLength, const char16_t* local,
-                      size_t localLength, const char16_t* qname, size_t qnameLength,
+    static std::u16string wide(const char* name, size_t length) {
+        return platform::TextCodec::utf8ToUtf16(std::string_view(name, length));
+    }
+
+    void startElement(const char* uri, size_t uriLength, const char* local, size_t localLength,
+                      const char* qname, size_t qnameLength,
                       const OVXMLAttributes& attributes) override {
-        OVAutoPtr<OVString> id = attributes.valueOf(u"id");
-        events.push_back(u"<" + std::u16string(uri, uriLength) + u"|" +
-                         std::u16string(local, localLength) + u"|" +
-                         std::u16string(qname, qnameLength) + u" id=" +
+        OVAutoPtr<OVString> id = attributes.valueOf("id");
+        events.push_back(u"<" + wide(uri, uriLength) + u"|" + wide(local, localLength) + u"|" +
+                         wide(qname, qnameLength) + u" id=" +
                          (id ? std::u16string(id->view()) : u"(none)"));
         collectText_ = true;
         OVBaseXMLParser::startElement(uri, uriLength, local, localLength, qname, qnameLength,
                                       attributes);
     }
-    void endElement(const char16_t* uri, size_t uriLength, const char16_t* local,
-                    size_t localLength, const char16_t* qname, size_t qnameLength) override {
+    void endElement(const char* uri, size_t uriLength, const char* local, size_t localLength,
+                    const char* qname, size_t qnameLength) override {
         OVAutoPtr<OVString> text = currentText();
-        events.push_back(u">" + std::u16string(qname, qnameLength) + u" text=" +
+        events.push_back(u">" + wide(qname, qnameLength) + u" text=" +
                          (text ? std::u16string(text->view()) : u"(null)"));
         OVBaseXMLParser::endElement(uri, uriLength, local, localLength, qname, qnameLength);
     }
