@@ -56,13 +56,17 @@ std::u16string TextCodec::utf8ToUtf16(std::string_view utf8) {
 
 void TextCodec::appendUtf8AsUtf16(std::string_view utf8, std::u16string& out) {
     const size_t start = out.size();
+    // No sequence gives more UTF-16 units than it has bytes, so the text is written straight
+    // into room made once, and the string is cut to what was written at the end.
+    out.resize(start + utf8.size());
+    char16_t* const first = out.data() + start;
+    char16_t* w = first;
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const auto* end = p + utf8.size();
-    out.reserve(start + utf8.size());
     while (p < end) {
         unsigned char b = *p;
         if (b < 0x80) {
-            out.push_back(static_cast<char16_t>(b));
+            *w++ = static_cast<char16_t>(b);
             ++p;
             continue;
         }
@@ -96,32 +100,46 @@ void TextCodec::appendUtf8AsUtf16(std::string_view utf8, std::u16string& out) {
         }
         if (c >= 0x10000) {
             c -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+            *w++ = static_cast<char16_t>(0xD800 + (c >> 10));
+            *w++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
         } else {
-            out.push_back(static_cast<char16_t>(c));
+            *w++ = static_cast<char16_t>(c);
         }
         p += n + 1;
     }
     if (p < end) {
         out.resize(start);
         out += utf8ToUtf16(utf8);
+        return;
     }
+    out.resize(start + static_cast<size_t>(w - first));
 }
 
 bool TextCodec::isPlainUtf8(std::string_view utf8) {
-    // Documents are mostly ASCII with a few other characters: eight bytes at a time are
+    // Documents are mostly ASCII with a few other characters: runs of 32, then 8, bytes are
     // passed over while none has its high bit set and none is NUL, and GLib checks each
     // other character on its own. GLib's check refuses NUL bytes, which is what is wanted.
     constexpr uint64_t kHigh = 0x8080808080808080ULL;
     constexpr uint64_t kLow = 0x0101010101010101ULL;
+    auto flagged = [](uint64_t word) {
+        return (word & kHigh) | ((word - kLow) & ~word & kHigh);
+    };
     const char* p = utf8.data();
     const char* const end = p + utf8.size();
     while (p < end) {
+        if (end - p >= 32) {
+            uint64_t words[4];
+            std::memcpy(words, p, sizeof words);
+            if ((flagged(words[0]) | flagged(words[1]) | flagged(words[2]) | flagged(words[3])) ==
+                0) {
+                p += 32;
+                continue;
+            }
+        }
         if (end - p >= 8) {
             uint64_t word;
             std::memcpy(&word, p, sizeof word);
-            if (((word & kHigh) | ((word - kLow) & ~word & kHigh)) == 0) {
+            if (flagged(word) == 0) {
                 p += 8;
                 continue;
             }
