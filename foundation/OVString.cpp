@@ -11,15 +11,21 @@
 const char16_t OVString::kEmpty[1] = {u'\0'};
 
 OVString::~OVString() {
-    delete[] owned_;
+    if (owned_ != inline_) {
+        delete[] owned_;
+    }
 }
 
 void OVString::adopt(std::u16string_view text, size_t capacity) {
     capacity = std::max(capacity, text.size());
-    auto* buffer = new char16_t[capacity + 1];
+    // Every edit builds its new text apart from this string first, so text never points
+    // into the inline room it may be copied to.
+    char16_t* buffer = capacity < kInlineUnits ? inline_ : new char16_t[capacity + 1];
     std::copy(text.begin(), text.end(), buffer);
     std::fill(buffer + text.size(), buffer + capacity + 1, u'\0');
-    delete[] owned_;
+    if (owned_ != nullptr && owned_ != inline_) {
+        delete[] owned_;
+    }
     owned_ = buffer;
     text_ = buffer;
     capacity_ = capacity;

@@ -80,10 +80,15 @@ private:
     void adopt(std::u16string_view text, size_t capacity);
 
     static const char16_t kEmpty[1];
+    // Room for short text inside the string itself. Most strings (ids, numbers, names,
+    // flags read from a response) are short, and keeping them here makes one allocation
+    // of a string instead of two.
+    static constexpr size_t kInlineUnits = 24;
 
     const char16_t* text_ = kEmpty;
     char16_t* owned_ = nullptr;
     size_t capacity_ = 0;
+    char16_t inline_[kInlineUnits];
 };
 
 // Text for log and UI code that already holds UTF-16 literals.
