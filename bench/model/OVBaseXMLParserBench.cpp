@@ -4,6 +4,7 @@
 
 #include "model/OVBaseXMLParser.h"
 #include "platform/text/TextCodec.h"
+#include "platform/xml/XmlReader.h"
 
 #include <benchmark/benchmark.h>
 #include <expat.h>
@@ -156,6 +157,48 @@ void bareExpat(benchmark::State& state, bool namespaces) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
+// The platform reader alone, with a handler doing the bare loop's work: what the reader
+// layer costs before the parser framework adds its own.
+class BareHandler : public platform::XmlHandler {
+public:
+    BareState s;
+
+    void startElement(std::string_view, std::string_view local, std::string_view,
+                      const platform::XmlAttributes& attributes) override {
+        if (local == "station") {
+            if (auto sid = attributes.valueOf("sid")) {
+                s.sids += sid->size();
+            }
+        } else if (local == "title") {
+            s.inTitle = true;
+            s.title.clear();
+        }
+    }
+    void endElement(std::string_view, std::string_view local, std::string_view) override {
+        if (local == "title") {
+            s.titleChars += s.title.size();
+            ++s.titles;
+            s.inTitle = false;
+        }
+    }
+    void characters(std::string_view text) override {
+        if (s.inTitle) {
+            s.title.append(text);
+        }
+    }
+};
+
+void BM_XmlReaderAlone(benchmark::State& state) {
+    const std::string& text = document();
+    for (auto _ : state) {
+        BareHandler handler;
+        platform::XmlReader::Result result = platform::XmlReader().parse(text, handler);
+        benchmark::DoNotOptimize(result.wellFormed);
+        benchmark::DoNotOptimize(handler.s.titleChars);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
 void BM_BareExpat(benchmark::State& state) {
     bareExpat(state, false);
 }
@@ -168,6 +211,7 @@ void BM_BareExpatNamespaces(benchmark::State& state) {
 
 BENCHMARK(BM_OVBaseXMLParser)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OVBaseXMLParserFromUtf16Text)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlReaderAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareExpat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareExpatNamespaces)->Unit(benchmark::kMillisecond);
 
