@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -115,34 +119,54 @@ void TextCodec::appendUtf8AsUtf16(std::string_view utf8, std::u16string& out) {
     out.resize(start + static_cast<size_t>(w - first));
 }
 
-bool TextCodec::isPlainUtf8(std::string_view utf8) {
-    // Documents are mostly ASCII with a few other characters: runs of 32, then 8, bytes are
-    // passed over while none has its high bit set and none is NUL, and GLib checks each
-    // other character on its own. GLib's check refuses NUL bytes, which is what is wanted.
+namespace {
+
+// How many bytes from p on (at most the next block's worth, and never past end) are ASCII
+// and not NUL; such bytes need no further look.
+size_t plainAsciiRun(const char* p, const char* end) {
+#if defined(__SSE2__)
+    size_t run = 0;
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned flagged =
+            static_cast<unsigned>(_mm_movemask_epi8(bytes) |
+                                  _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+        if (flagged != 0) {
+            return run + static_cast<size_t>(__builtin_ctz(flagged));
+        }
+        p += 16;
+        run += 16;
+    }
+    return run;
+#else
     constexpr uint64_t kHigh = 0x8080808080808080ULL;
     constexpr uint64_t kLow = 0x0101010101010101ULL;
-    auto flagged = [](uint64_t word) {
-        return (word & kHigh) | ((word - kLow) & ~word & kHigh);
-    };
+    size_t run = 0;
+    while (end - p >= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        if (((word & kHigh) | ((word - kLow) & ~word & kHigh)) != 0) {
+            break;
+        }
+        p += 8;
+        run += 8;
+    }
+    return run;
+#endif
+}
+
+} // namespace
+
+bool TextCodec::isPlainUtf8(std::string_view utf8) {
+    // Documents are mostly ASCII with a few other characters: runs of ASCII are passed over
+    // a block at a time, and GLib checks each other character on its own. GLib's check
+    // refuses NUL bytes, which is what is wanted.
     const char* p = utf8.data();
     const char* const end = p + utf8.size();
     while (p < end) {
-        if (end - p >= 32) {
-            uint64_t words[4];
-            std::memcpy(words, p, sizeof words);
-            if ((flagged(words[0]) | flagged(words[1]) | flagged(words[2]) | flagged(words[3])) ==
-                0) {
-                p += 32;
-                continue;
-            }
-        }
-        if (end - p >= 8) {
-            uint64_t word;
-            std::memcpy(&word, p, sizeof word);
-            if (flagged(word) == 0) {
-                p += 8;
-                continue;
-            }
+        p += plainAsciiRun(p, end);
+        if (p == end) {
+            break;
         }
         const auto lead = static_cast<unsigned char>(*p);
         if (lead == 0) {

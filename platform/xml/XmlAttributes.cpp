@@ -2,14 +2,12 @@
 
 #include "platform/xml/XmlNames.h"
 
-#include <cstring>
-
 namespace platform {
 
 XmlAttributes::XmlAttributes(const char** raw) : raw_(raw) {
     if (raw_ != nullptr) {
         while (raw_[2 * count_] != nullptr) {
-            if (!anyInNamespace_ && std::strchr(raw_[2 * count_], XmlNames::kSeparator)) {
+            if (!anyInNamespace_ && XmlNames::hasNamespace(raw_[2 * count_])) {
                 anyInNamespace_ = true;
             }
             ++count_;

@@ -34,6 +34,31 @@ public:
         }
         return parts;
     }
+
+    // The same for the reader's NUL-terminated name. Names are short and most have no
+    // namespace, so one pass looks for the separator and the end together.
+    static Parts split(const char* raw) {
+        const char* p = raw;
+        while (*p != '\0' && *p != kSeparator) {
+            ++p;
+        }
+        if (*p == '\0') {
+            Parts parts;
+            parts.localName = std::string_view(raw, static_cast<size_t>(p - raw));
+            return parts;
+        }
+        return split(std::string_view(raw));
+    }
+
+    // Whether the reader's name is in a namespace.
+    static bool hasNamespace(const char* raw) {
+        for (; *raw != '\0'; ++raw) {
+            if (*raw == kSeparator) {
+                return true;
+            }
+        }
+        return false;
+    }
 };
 
 } // namespace platform

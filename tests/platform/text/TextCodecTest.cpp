@@ -81,10 +81,10 @@ TEST(TextCodec, PlainUtf8IsWhatARoundTripLeavesUnchanged) {
     }
 }
 
-// The check passes long ASCII runs a word at a time and looks at other characters one by
-// one: a fault at any position of a word, or a character split by the end, is still found.
+// The check passes long ASCII runs a block at a time and looks at other characters one by
+// one: a fault at any position of a block, or a character split by the end, is still found.
 TEST(TextCodec, PlainUtf8FindsAFaultWhereverItSits) {
-    const std::string run(21, 'a'); // more than two words, not a multiple of eight
+    const std::string run(41, 'a'); // more than two blocks, not a multiple of eight
     struct Case {
         std::string text;
         bool plain;
@@ -102,7 +102,7 @@ TEST(TextCodec, PlainUtf8FindsAFaultWhereverItSits) {
         {run + "\xC3", false},
         {run + "\xFF" + run, false},
     };
-    for (size_t at = 0; at < 17; ++at) {
+    for (size_t at = 0; at + 1 < run.size(); ++at) {
         std::string withNul = run;
         withNul[at] = '\0';
         cases.push_back({withNul, false});
