@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -39,6 +40,37 @@ TEST(OVString, WithCapacityIsEmptyAndWritable) {
     buffer[0] = u'a';
     buffer[1] = u'b';
     EXPECT_EQ(s->view(), u"ab");
+}
+
+// Short text is kept inside the string and longer text in a buffer of its own; text of
+// every length around that limit, and edits that move it from one to the other either
+// way, keep exactly their characters and a writable room of the asked size.
+TEST(OVString, TextOfAnyLengthSurvivesCopiesAndEdits) {
+    for (size_t length : {0u, 1u, 22u, 23u, 24u, 25u, 47u, 48u, 200u}) {
+        SCOPED_TRACE(length);
+        std::u16string text;
+        for (size_t i = 0; i < length; ++i) {
+            text.push_back(static_cast<char16_t>(u'a' + i % 26));
+        }
+        OVAutoPtr<OVString> copy = OVString::copy(text);
+        EXPECT_EQ(copy->view(), text);
+
+        OVAutoPtr<OVString> grown = OVString::copy(text);
+        grown->append(u"0123456789");
+        EXPECT_EQ(grown->view(), text + u"0123456789");
+        grown->replaceAll(u"0123456789", u"!");
+        EXPECT_EQ(grown->view(), text + u"!");
+
+        OVAutoPtr<OVString> room = OVString::withCapacity(length);
+        ASSERT_GE(room->capacity(), length);
+        std::copy(text.begin(), text.end(), room->mutableText());
+        EXPECT_EQ(room->view(), text);
+        EXPECT_EQ(room->text()[room->capacity()], u'\0');
+    }
+    // A long string edited down to a short one.
+    OVAutoPtr<OVString> shrinking = OVString::copy(std::u16string(100, u'x'));
+    shrinking->replaceAll(std::u16string(100, u'x'), u"y");
+    EXPECT_EQ(shrinking->view(), u"y");
 }
 
 TEST(OVString, FromIntFollowsTheClassicConversion) {
