@@ -1,9 +1,19 @@
 #include "platform/loop/MainLoop.h"
 
+#include <glib-unix.h>
 #include <glib.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace platform {
@@ -12,14 +22,92 @@ namespace {
 
 using Callback = std::function<void()>;
 
-gboolean runPosted(gpointer data) {
-    (*static_cast<Callback*>(data))();
-    return G_SOURCE_REMOVE;
-}
+// The queue of posted work, one for the process, like a thread's window-message queue:
+// work runs in the order it was posted, whichever thread posted it.
+//
+// A post only appends under a plain mutex and, when the loop has not been told yet,
+// writes to an event descriptor the loop watches. Attaching a main-loop source per post
+// instead takes the context's own lock and wakes the loop while holding it, so the woken
+// loop at once blocks on that lock and has to be woken a second time.
+class PostedQueue {
+public:
+    static PostedQueue& instance() {
+        // Never destroyed: work may still be queued when the process ends, and running its
+        // destructors then would touch objects already gone.
+        static PostedQueue* queue = new PostedQueue;
+        return *queue;
+    }
 
-void freePosted(gpointer data) {
-    delete static_cast<Callback*>(data);
-}
+    void post(Callback fn) {
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            entries_.push_back(std::move(fn));
+        }
+        if (!told_.exchange(true)) {
+            const uint64_t one = 1;
+            // The counter cannot overflow here (one write per wake-up), and an interrupted
+            // write is retried.
+            while (write(fd_, &one, sizeof one) < 0 && errno == EINTR) {
+            }
+        }
+    }
+
+private:
+    PostedQueue() {
+        fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (fd_ < 0) {
+            std::perror("eventfd");
+            std::abort();
+        }
+        GSource* source = g_unix_fd_source_new(fd_, G_IO_IN);
+        g_source_set_priority(source, G_PRIORITY_DEFAULT);
+        // Work may run a nested loop (a modal box); that loop must go on running work
+        // posted meanwhile, so the source dispatches again while it is dispatching.
+        g_source_set_can_recurse(source, TRUE);
+        g_source_set_callback(source, G_SOURCE_FUNC(&PostedQueue::onReady), this, nullptr);
+        g_source_attach(source, g_main_context_default());
+        g_source_unref(source);
+    }
+
+    static gboolean onReady(gint, GIOCondition, gpointer data) {
+        static_cast<PostedQueue*>(data)->runPending();
+        return G_SOURCE_CONTINUE;
+    }
+
+    void runPending() {
+        // Reset the descriptor first and only then let posts tell it again: a post in
+        // between finds the flag still set and adds its entry to the ones counted below.
+        uint64_t count = 0;
+        while (read(fd_, &count, sizeof count) < 0 && errno == EINTR) {
+        }
+        told_.store(false);
+        size_t pending = 0;
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            pending = entries_.size();
+        }
+        // Only what was queued on entry: work that posts more work leaves the rest for the
+        // next iteration, so other sources still get their turn.
+        for (; pending > 0; --pending) {
+            Callback fn;
+            {
+                std::lock_guard<std::mutex> guard(mutex_);
+                // A nested loop inside earlier work may have run these already.
+                if (entries_.empty()) {
+                    return;
+                }
+                fn = std::move(entries_.front());
+                entries_.pop_front();
+            }
+            fn();
+        }
+    }
+
+    int fd_ = -1;
+    std::atomic<bool> told_{false};
+    std::mutex mutex_;
+    std::deque<Callback> entries_;
+};
 
 // The stack of nested run() calls; only the main thread touches it.
 std::vector<GMainLoop*>& runningLoops() {
@@ -30,13 +118,7 @@ std::vector<GMainLoop*>& runningLoops() {
 } // namespace
 
 void MainLoop::post(std::function<void()> fn) {
-    // A zero-delay timeout at default priority behaves like a posted window message: it
-    // runs in order with other default-priority work instead of waiting for idle time.
-    GSource* source = g_timeout_source_new(0);
-    g_source_set_priority(source, G_PRIORITY_DEFAULT);
-    g_source_set_callback(source, runPosted, new Callback(std::move(fn)), freePosted);
-    g_source_attach(source, g_main_context_default());
-    g_source_unref(source);
+    PostedQueue::instance().post(std::move(fn));
 }
 
 void MainLoop::run() {

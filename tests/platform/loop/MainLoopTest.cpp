@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -51,6 +52,63 @@ TEST(MainLoop, RunEndsOnQuitAndRunsNest) {
     });
     MainLoop::run();
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+// Work that keeps posting more work must not keep the loop from its other sources.
+TEST(MainLoop, PostingWorkLeavesTheLoopToOtherSources) {
+    bool keepGoing = true;
+    int reposts = 0;
+    std::function<void()> again = [&] {
+        ++reposts;
+        if (keepGoing) {
+            MainLoop::post(again);
+        }
+    };
+    MainLoop::post(again);
+    Timer timer;
+    bool fired = false;
+    timer.start(
+        2, [&] { fired = true; }, false);
+    EXPECT_TRUE(MainLoop::runUntil([&] { return fired; }, 5000));
+    keepGoing = false;
+    MainLoop::drain();
+    EXPECT_GT(reposts, 1);
+}
+
+// Many threads posting at once: every piece of work runs exactly once, on the main thread,
+// and each thread's work in the order it was posted.
+TEST(MainLoop, PostsFromManyThreadsAllRunInEachThreadsOrder) {
+    constexpr int kThreads = 4;
+    constexpr int kEach = 2000;
+    std::vector<std::vector<int>> seen(kThreads);
+    int total = 0;
+    const auto mainThread = std::this_thread::get_id();
+    bool offMain = false;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                MainLoop::post([&, t, i] {
+                    offMain = offMain || std::this_thread::get_id() != mainThread;
+                    seen[static_cast<size_t>(t)].push_back(i);
+                    ++total;
+                });
+            }
+        });
+    }
+    EXPECT_TRUE(MainLoop::runUntil([&] { return total == kThreads * kEach; }, 20000));
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    MainLoop::drain();
+    EXPECT_EQ(total, kThreads * kEach);
+    EXPECT_FALSE(offMain);
+    for (const std::vector<int>& list : seen) {
+        ASSERT_EQ(list.size(), static_cast<size_t>(kEach));
+        for (int i = 0; i < kEach; ++i) {
+            EXPECT_EQ(list[static_cast<size_t>(i)], i);
+        }
+    }
 }
 
 TEST(Timer, RepeatsUntilStopped) {
