@@ -7,6 +7,7 @@
 // connection set-up. Each benchmark's label says so.
 
 #include "net/OVURLConnection.h"
+#include "platform/http/HttpSession.h"
 #include "platform/loop/MainLoop.h"
 #include "tests/support/LoopbackServer.h"
 
@@ -82,6 +83,29 @@ void BM_OVURLConnection_1000(benchmark::State& state) {
     state.SetLabel(kServerLabel);
 }
 
+// The platform session alone, on the calling thread: what the exchange itself costs with
+// our options (cookies, progress, header reading), before the worker and the hand-over.
+void BM_HttpSessionAlone_1000(benchmark::State& state) {
+    server();
+    platform::HttpSession session;
+    platform::HttpRequest request;
+    request.host = "www.orvella.localhost";
+    request.path = "small";
+    request.userAgent = "bench";
+    int failed = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kRequests; ++i) {
+            platform::HttpResponse response = session.perform(request);
+            failed += !response.received || response.status != 200;
+        }
+    }
+    if (failed != 0) {
+        state.SkipWithError("requests failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kRequests);
+    state.SetLabel(kServerLabel);
+}
+
 size_t keep(char* data, size_t size, size_t count, void* user) {
     static_cast<std::string*>(user)->append(data, size * count);
     return size * count;
@@ -120,6 +144,7 @@ void BM_BareLibcurl_1000(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_OVURLConnection_1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HttpSessionAlone_1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BareLibcurl_1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();
