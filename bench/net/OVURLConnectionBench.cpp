@@ -14,8 +14,12 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <glib.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -83,6 +87,65 @@ void BM_OVURLConnection_1000(benchmark::State& state) {
     state.SetLabel(kServerLabel);
 }
 
+// The same path with nothing to fetch (an empty address ends the exchange at once): the
+// two hops, main thread to worker and back through the notification hand-over, with the
+// dispatch to the delegate, and no exchange at all.
+void BM_OVURLConnectionHopsOnly_1000(benchmark::State& state) {
+    OVURLConnection* connection = OVURLConnection::instance();
+    auto empty = OVString::copy(u"");
+    Counter counter;
+    for (auto _ : state) {
+        counter.done = 0;
+        for (int i = 0; i < kRequests; ++i) {
+            if (!connection->getText(empty.get(), empty.get(), empty.get(), nullptr, nullptr,
+                                     OVURLConnection::SchemeHTTP, nullptr, &counter,
+                                     OVURLConnection::callback(&Counter::onText),
+                                     OVURLConnection::callback(&Counter::onError))) {
+                state.SkipWithError("a request could not be started");
+                return;
+            }
+            platform::MainLoop::runUntil([&] { return counter.done == i + 1; }, 30000);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRequests);
+}
+
+// The floor of those two hops with the raw primitives: the main thread wakes a waiting
+// thread through a futex (std::atomic wait and notify), and that thread wakes the GLib
+// loop the main thread sleeps in (g_main_context_wakeup) after setting a flag.
+void BM_BareThreadRoundTrip_1000(benchmark::State& state) {
+    GMainContext* context = g_main_context_default();
+    std::atomic<int> asked{0};
+    std::atomic<int> answered{0};
+    std::thread worker([&] {
+        int seen = 0;
+        for (;;) {
+            asked.wait(seen);
+            seen = asked.load();
+            if (seen < 0) {
+                return;
+            }
+            answered.store(seen);
+            g_main_context_wakeup(context);
+        }
+    });
+    int sequence = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kRequests; ++i) {
+            ++sequence;
+            asked.store(sequence);
+            asked.notify_one();
+            while (answered.load() != sequence) {
+                g_main_context_iteration(context, TRUE);
+            }
+        }
+    }
+    asked.store(-1);
+    asked.notify_one();
+    worker.join();
+    state.SetItemsProcessed(state.iterations() * kRequests);
+}
+
 // The platform session alone, on the calling thread: what the exchange itself costs with
 // our options (cookies, progress, header reading), before the worker and the hand-over.
 void BM_HttpSessionAlone_1000(benchmark::State& state) {
@@ -144,6 +207,8 @@ void BM_BareLibcurl_1000(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_OVURLConnection_1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OVURLConnectionHopsOnly_1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BareThreadRoundTrip_1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HttpSessionAlone_1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BareLibcurl_1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
