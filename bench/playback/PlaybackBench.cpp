@@ -7,6 +7,7 @@
 #include "foundation/notify/OVNotificationCenter.h"
 #include "foundation/notify/OVNotificationDelegate.h"
 #include "platform/loop/MainLoop.h"
+#include "platform/loop/Timer.h"
 #include "playback/OVMediaPlayer.h"
 #include "tests/support/audio/TestAudio.h"
 #include "tests/support/audio/TestStreamServer.h"
@@ -76,7 +77,10 @@ public:
         OVNotificationCenter::defaultCenter()->removeObserver(42, this, &EndWatcher::handle);
     }
     void handle(uint32_t, OVObject* state) {
-        ended = ended || (state != nullptr && static_cast<OVInteger*>(state)->intValue() == 8);
+        if (!ended && state != nullptr && static_cast<OVInteger*>(state)->intValue() == 8) {
+            ended = true;
+            platform::MainLoop::quit();
+        }
     }
     bool ended = false;
 };
@@ -90,8 +94,14 @@ void BM_OVMediaPlayerPlaysToEnd(benchmark::State& state) {
         EndWatcher watcher;
         const double before = selfCpu();
         player->play(OVString::fromNarrow(url).get());
-        const bool ended = platform::MainLoop::runUntil([&] { return watcher.ended; },
-                                                        static_cast<int>(kStreamSeconds * 3000));
+        // The loop sleeps until the player has something to say: a wait that looked at the
+        // clock every few milliseconds would add its own wake-ups to our side.
+        platform::Timer deadline;
+        deadline.start(
+            static_cast<unsigned>(kStreamSeconds * 3000), [] { platform::MainLoop::quit(); },
+            false);
+        platform::MainLoop::run();
+        const bool ended = watcher.ended;
         cpu = selfCpu() - before;
         player->shutdown();
         if (!ended) {
@@ -162,7 +172,13 @@ int main(int argc, char** argv) {
     }
     gStreamUrl.assign(buffer, static_cast<size_t>(n));
 
-    benchmark::Initialize(&argc, argv);
+    // The two sides take turns in a shuffled order, so a slow spell of the machine does not
+    // fall on one side only.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     kill(server, SIGTERM);
