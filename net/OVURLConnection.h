@@ -125,7 +125,9 @@ public:
         std::mutex eventMutex_;
         // The wake-up itself: a futex-backed flag, so waking a worker takes no lock
         // round-trip with it. The release store publishes the request fields.
-        std::atomic<bool> signalled_{false};
+        // A word, not a flag: the wait and the wake-up then use the futex of this very word.
+        // A flag shares a futex with unrelated waiters (every wake-up wakes them all).
+        std::atomic<uint32_t> signalled_{0};
         std::atomic<bool> stop_{false};
         // Ends a running exchange early when the connection shuts down.
         std::atomic<bool> abort_{false};

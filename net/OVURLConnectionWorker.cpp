@@ -61,7 +61,7 @@ std::vector<std::string> headerLines(const OVString* headers, const OVArguments*
 OVURLConnection::ThreadData::~ThreadData() = default;
 
 void OVURLConnection::ThreadData::signal() {
-    signalled_.store(true, std::memory_order_release);
+    signalled_.store(1, std::memory_order_release);
     signalled_.notify_one();
 }
 
@@ -70,11 +70,11 @@ bool OVURLConnection::ThreadData::wait() {
         if (stop_.load(std::memory_order_acquire)) {
             return false;
         }
-        if (signalled_.exchange(false, std::memory_order_acq_rel)) {
+        if (signalled_.exchange(0, std::memory_order_acq_rel)) {
             // A stop that came with the wake-up still wins.
             return !stop_.load(std::memory_order_acquire);
         }
-        signalled_.wait(false, std::memory_order_acquire);
+        signalled_.wait(0, std::memory_order_acquire);
     }
 }
 
