@@ -60,30 +60,36 @@ public:
     }
 };
 
-void BM_OVURLConnection_1000(benchmark::State& state) {
-    server();
+// kRequests requests one after the other, each started when the previous one's callback
+// has run, as the client chains its requests. False when one could not be started.
+bool runRequests(benchmark::State& state, const OVString* url, const OVString* host,
+                 const OVString* path, Counter& counter) {
     OVURLConnection* connection = OVURLConnection::instance();
-    auto url = OVString::copy(u"http://www.orvella.localhost/small");
-    auto host = OVString::copy(u"www.orvella.localhost");
-    auto path = OVString::copy(u"small");
-    Counter counter;
     for (auto _ : state) {
         counter.done = 0;
         for (int i = 0; i < kRequests; ++i) {
-            if (!connection->getText(url.get(), host.get(), path.get(), nullptr, nullptr,
-                                     OVURLConnection::SchemeHTTP, nullptr, &counter,
-                                     OVURLConnection::callback(&Counter::onText),
+            if (!connection->getText(url, host, path, nullptr, nullptr, OVURLConnection::SchemeHTTP,
+                                     nullptr, &counter, OVURLConnection::callback(&Counter::onText),
                                      OVURLConnection::callback(&Counter::onError))) {
                 state.SkipWithError("a request could not be started");
-                return;
+                return false;
             }
             platform::MainLoop::runUntil([&] { return counter.done == i + 1; }, 30000);
         }
     }
-    if (counter.failed != 0) {
+    state.SetItemsProcessed(state.iterations() * kRequests);
+    return true;
+}
+
+void BM_OVURLConnection_1000(benchmark::State& state) {
+    server();
+    auto url = OVString::copy(u"http://www.orvella.localhost/small");
+    auto host = OVString::copy(u"www.orvella.localhost");
+    auto path = OVString::copy(u"small");
+    Counter counter;
+    if (runRequests(state, url.get(), host.get(), path.get(), counter) && counter.failed != 0) {
         state.SkipWithError("requests failed");
     }
-    state.SetItemsProcessed(state.iterations() * kRequests);
     state.SetLabel(kServerLabel);
 }
 
@@ -91,23 +97,9 @@ void BM_OVURLConnection_1000(benchmark::State& state) {
 // two hops, main thread to worker and back through the notification hand-over, with the
 // dispatch to the delegate, and no exchange at all.
 void BM_OVURLConnectionHopsOnly_1000(benchmark::State& state) {
-    OVURLConnection* connection = OVURLConnection::instance();
     auto empty = OVString::copy(u"");
     Counter counter;
-    for (auto _ : state) {
-        counter.done = 0;
-        for (int i = 0; i < kRequests; ++i) {
-            if (!connection->getText(empty.get(), empty.get(), empty.get(), nullptr, nullptr,
-                                     OVURLConnection::SchemeHTTP, nullptr, &counter,
-                                     OVURLConnection::callback(&Counter::onText),
-                                     OVURLConnection::callback(&Counter::onError))) {
-                state.SkipWithError("a request could not be started");
-                return;
-            }
-            platform::MainLoop::runUntil([&] { return counter.done == i + 1; }, 30000);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kRequests);
+    runRequests(state, empty.get(), empty.get(), empty.get(), counter);
 }
 
 // The floor of those two hops with the raw primitives: the main thread wakes a waiting
