@@ -1,5 +1,6 @@
 #include "tests/support/FakeNetworkManager.h"
 
+#include "tests/support/BusCalls.h"
 #include "tests/support/BusDaemon.h"
 
 #include <gio/gio.h>
@@ -9,6 +10,8 @@
 #include <functional>
 #include <mutex>
 
+using testsupport::BusCalls;
+
 namespace {
 
 constexpr const char* kService = "org.freedesktop.NetworkManager";
@@ -17,12 +20,6 @@ constexpr const char* kInterface = "org.freedesktop.NetworkManager";
 constexpr const char* kProperty = "WirelessEnabled";
 constexpr const char* kAddressVariable = "DBUS_SYSTEM_BUS_ADDRESS";
 constexpr int kCallTimeoutMs = 5000;
-
-std::string takeMessage(GError*& error) {
-    std::string text = error != nullptr && error->message != nullptr ? error->message : "unknown";
-    g_clear_error(&error);
-    return text;
-}
 
 std::string introspection(FakeNetworkManager::Mode mode) {
     std::string property;
@@ -134,9 +131,9 @@ void FakeNetworkManager::start() {
             static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                               G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
             nullptr, nullptr, &err);
-        std::string result = connection_ == nullptr
-                                 ? "cannot connect to the private bus: " + takeMessage(err)
-                                 : applyMode(Mode::ReadWrite);
+        std::string result = connection_ == nullptr ? "cannot connect to the private bus: " +
+                                                          BusCalls::takeMessage(err)
+                                                    : applyMode(Mode::ReadWrite);
         const bool ok = result.empty();
         serving_ = ok;
         {
@@ -177,7 +174,8 @@ void FakeNetworkManager::start() {
     GError* err = nullptr;
     systemBus_ = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &err);
     if (systemBus_ == nullptr) {
-        failure_ = "cannot connect to the private bus as the system bus: " + takeMessage(err);
+        failure_ =
+            "cannot connect to the private bus as the system bus: " + BusCalls::takeMessage(err);
         stop();
         return;
     }
@@ -188,7 +186,7 @@ void FakeNetworkManager::start() {
         "GetNameOwner", g_variant_new("(s)", kService), G_VARIANT_TYPE("(s)"),
         G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &err);
     if (owner == nullptr) {
-        failure_ = "the process's system bus is not the private one: " + takeMessage(err);
+        failure_ = "the process's system bus is not the private one: " + BusCalls::takeMessage(err);
         stop();
         return;
     }
@@ -269,7 +267,7 @@ std::string FakeNetworkManager::applyMode(Mode mode) {
             "ReleaseName", g_variant_new("(s)", kService), G_VARIANT_TYPE("(u)"),
             G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &err);
         if (reply == nullptr) {
-            return "cannot release the NetworkManager name: " + takeMessage(err);
+            return "cannot release the NetworkManager name: " + BusCalls::takeMessage(err);
         }
         g_variant_unref(reply);
         ownsName_ = false;
@@ -284,30 +282,20 @@ std::string FakeNetworkManager::applyMode(Mode mode) {
 
     GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(introspection(mode).c_str(), &err);
     if (node == nullptr) {
-        return "bad interface description: " + takeMessage(err);
+        return "bad interface description: " + BusCalls::takeMessage(err);
     }
     registration_ = g_dbus_connection_register_object(
         connection_, kPath, g_dbus_node_info_lookup_interface(node, kInterface), &vtable, this,
         nullptr, &err);
     g_dbus_node_info_unref(node);
     if (registration_ == 0) {
-        return "cannot serve the NetworkManager object: " + takeMessage(err);
+        return "cannot serve the NetworkManager object: " + BusCalls::takeMessage(err);
     }
     if (!ownsName_) {
-        constexpr guint32 kDoNotQueue = 4;
-        constexpr guint32 kPrimaryOwner = 1;
-        GVariant* reply = g_dbus_connection_call_sync(
-            connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-            "RequestName", g_variant_new("(su)", kService, kDoNotQueue), G_VARIANT_TYPE("(u)"),
-            G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &err);
-        if (reply == nullptr) {
-            return "cannot own the NetworkManager name: " + takeMessage(err);
-        }
-        guint32 answer = 0;
-        g_variant_get(reply, "(u)", &answer);
-        g_variant_unref(reply);
-        if (answer != kPrimaryOwner) {
-            return "the NetworkManager name is taken";
+        std::string why = BusCalls::ownName(connection_, kService, kCallTimeoutMs,
+                                            "cannot own the NetworkManager name: ");
+        if (!why.empty()) {
+            return why;
         }
         ownsName_ = true;
     }

@@ -1,5 +1,7 @@
 #include "tests/support/FakeNotificationServer.h"
 
+#include "tests/support/BusCalls.h"
+
 #include <gio/gio.h>
 
 namespace testsupport {
@@ -37,12 +39,6 @@ constexpr const char* kIntrospection = R"(<node>
     </signal>
   </interface>
 </node>)";
-
-std::string takeMessage(GError*& error) {
-    std::string text = error != nullptr && error->message != nullptr ? error->message : "unknown";
-    g_clear_error(&error);
-    return text;
-}
 
 } // namespace
 
@@ -93,40 +89,24 @@ FakeNotificationServer::FakeNotificationServer(const std::string& address) {
                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, nullptr, &err);
     if (connection_ == nullptr) {
-        failure_ = "cannot connect: " + takeMessage(err);
+        failure_ = "cannot connect: " + BusCalls::takeMessage(err);
         return;
     }
     g_dbus_connection_set_exit_on_close(connection_, FALSE);
     GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, &err);
     if (node == nullptr) {
-        failure_ = "bad description: " + takeMessage(err);
+        failure_ = "bad description: " + BusCalls::takeMessage(err);
         return;
     }
     registration_ = g_dbus_connection_register_object(connection_, kPath, node->interfaces[0],
                                                       &vtable, this, nullptr, &err);
     g_dbus_node_info_unref(node);
     if (registration_ == 0) {
-        failure_ = "cannot serve: " + takeMessage(err);
+        failure_ = "cannot serve: " + BusCalls::takeMessage(err);
         return;
     }
-    constexpr guint32 kDoNotQueue = 4;
-    constexpr guint32 kPrimaryOwner = 1;
-    // The bus daemon answers this itself, so waiting here needs no main loop.
-    GVariant* reply = g_dbus_connection_call_sync(
-        connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-        "RequestName", g_variant_new("(su)", kService, kDoNotQueue), G_VARIANT_TYPE("(u)"),
-        G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &err);
-    if (reply == nullptr) {
-        failure_ = "cannot own the name: " + takeMessage(err);
-        return;
-    }
-    guint32 answer = 0;
-    g_variant_get(reply, "(u)", &answer);
-    g_variant_unref(reply);
-    ownsName_ = answer == kPrimaryOwner;
-    if (!ownsName_) {
-        failure_ = "the name is taken";
-    }
+    failure_ = BusCalls::ownName(connection_, kService, kCallTimeoutMs, "cannot own the name: ");
+    ownsName_ = failure_.empty();
 }
 
 FakeNotificationServer::~FakeNotificationServer() {

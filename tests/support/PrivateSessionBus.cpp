@@ -1,5 +1,6 @@
 #include "tests/support/PrivateSessionBus.h"
 
+#include "tests/support/BusCalls.h"
 #include "tests/support/BusDaemon.h"
 
 #include <gio/gio.h>
@@ -13,12 +14,6 @@ namespace {
 constexpr const char* kAddressVariable = "DBUS_SESSION_BUS_ADDRESS";
 // Only guards against a service that never answers.
 constexpr int kCallTimeoutMs = 10000;
-
-std::string takeMessage(GError*& error) {
-    std::string text = error != nullptr && error->message != nullptr ? error->message : "unknown";
-    g_clear_error(&error);
-    return text;
-}
 
 } // namespace
 
@@ -34,7 +29,7 @@ PrivateSessionBus::PrivateSessionBus() : daemon_(std::make_unique<BusDaemon>()) 
                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, nullptr, &err);
     if (client_ == nullptr) {
-        failure_ = "cannot connect to the private bus: " + takeMessage(err);
+        failure_ = "cannot connect to the private bus: " + BusCalls::takeMessage(err);
         return;
     }
     g_dbus_connection_set_exit_on_close(client_, FALSE);
@@ -49,7 +44,7 @@ PrivateSessionBus::PrivateSessionBus() : daemon_(std::make_unique<BusDaemon>()) 
     // connection is made here, on our bus, told not to, and closed when the test ends.
     shared_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &err);
     if (shared_ == nullptr) {
-        failure_ = "cannot make the shared session-bus connection: " + takeMessage(err);
+        failure_ = "cannot make the shared session-bus connection: " + BusCalls::takeMessage(err);
         g_dbus_connection_close_sync(client_, nullptr, nullptr);
         g_clear_object(&client_);
         if (hadAddress_) {
@@ -116,7 +111,7 @@ GVariant* PrivateSessionBus::call(const std::string& destination, const std::str
             p->reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &err);
             if (p->reply == nullptr) {
                 gchar* name = g_dbus_error_get_remote_error(err);
-                p->error = name != nullptr ? name : takeMessage(err);
+                p->error = name != nullptr ? name : BusCalls::takeMessage(err);
                 g_free(name);
                 g_clear_error(&err);
             }
