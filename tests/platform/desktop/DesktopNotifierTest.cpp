@@ -1,7 +1,7 @@
 // Track notifications against a stand-in notification server on a private session bus.
 #include "platform/desktop/DesktopNotifier.h"
 
-#include "platform/desktop/SessionBus.h"
+#include "tests/platform/desktop/SessionBusFixture.h"
 #include "tests/support/FakeNotificationServer.h"
 #include "tests/support/PrivateSessionBus.h"
 
@@ -16,17 +16,8 @@ using platform::DesktopNotifier;
 using testsupport::FakeNotificationServer;
 using testsupport::PrivateSessionBus;
 
-class DesktopNotifierTest : public ::testing::Test {
+class DesktopNotifierTest : public SessionBusFixture {
 protected:
-    void SetUp() override {
-        if (!bus.installed()) {
-            GTEST_SKIP() << bus.failure();
-        }
-        ASSERT_TRUE(bus.running()) << bus.failure();
-        std::string why;
-        session = platform::SessionBus::connect(&why);
-        ASSERT_TRUE(session) << why;
-    }
     void startServer() {
         server = std::make_unique<FakeNotificationServer>(bus.address());
         ASSERT_TRUE(server->running()) << server->failure();
@@ -35,8 +26,6 @@ protected:
         return PrivateSessionBus::iterateUntil([&] { return server->calls().size() >= n; });
     }
 
-    PrivateSessionBus bus;
-    std::unique_ptr<platform::SessionBus> session;
     std::unique_ptr<FakeNotificationServer> server;
 };
 

@@ -2,8 +2,7 @@
 // description, its properties, the change signals and the requests that reach the program.
 #include "platform/desktop/MediaPlayerBus.h"
 
-#include "platform/desktop/SessionBus.h"
-#include "tests/support/PrivateSessionBus.h"
+#include "tests/platform/desktop/SessionBusFixture.h"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
@@ -51,16 +50,14 @@ MediaPlayerBus::Track sampleTrack() {
     return t;
 }
 
-class MediaPlayerBusTest : public ::testing::Test {
+class MediaPlayerBusTest : public SessionBusFixture {
 protected:
     void SetUp() override {
-        if (!bus.installed()) {
-            GTEST_SKIP() << bus.failure();
+        SessionBusFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
-        ASSERT_TRUE(bus.running()) << bus.failure();
         std::string why;
-        session = platform::SessionBus::connect(&why);
-        ASSERT_TRUE(session) << why;
         MediaPlayerBus::Handlers handlers;
         handlers.action = [this](Action a) {
             actions.push_back(a);
@@ -167,8 +164,6 @@ protected:
         return names;
     }
 
-    testsupport::PrivateSessionBus bus;
-    std::unique_ptr<platform::SessionBus> session;
     std::unique_ptr<MediaPlayerBus> player;
     std::vector<Action> actions;
     int64_t position = 0;
