@@ -164,13 +164,19 @@ void OVURLConnection::workerLoop(OVAutoPtr<ThreadData> data) {
             data->headerList = nullptr;
             data->body = nullptr;
         }
+        // Back in the pool before anyone hears of the outcome: a callback that starts the
+        // next request then finds this thread idle. Returned after the post, the thread
+        // could still be on its way back when the main thread asks, and the pool would
+        // grow a thread (or the two would meet on the pool's lock) for no reason.
+        {
+            std::lock_guard<std::mutex> guard(poolMutex_);
+            idle_.push_back(data);
+        }
         if (callback) {
             OVNotificationCenter::defaultCenter()->postNotification(ConnectionComplete,
                                                                     callback.get());
         }
         callback = nullptr;
-        std::lock_guard<std::mutex> guard(poolMutex_);
-        idle_.push_back(data);
     }
 }
 

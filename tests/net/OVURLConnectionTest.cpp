@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -462,6 +463,58 @@ TEST_F(OVURLConnectionTest, ThreadsGrowForConcurrentRequestsAndTheLastFreedIsReu
     }
     EXPECT_EQ(created, 3);
     EXPECT_EQ(reused, 1);
+}
+
+// Starts the next request from each callback, as the client chains its calls, and notes
+// how the pool looks while a callback runs.
+class Chain : public OVURLConnectionDelegate {
+public:
+    Chain(OVURLConnection* connection, int length) : connection_(connection), left_(length) {}
+
+    bool start() {
+        return connection_->getText(url_.get(), host_.get(), path_.get(), nullptr, nullptr, 3,
+                                    nullptr, this, OVURLConnection::callback(&Chain::onText),
+                                    OVURLConnection::callback(&Chain::onError));
+    }
+    void onText(const char16_t*, uint32_t status, OVObject*) { next(status == 200); }
+    void onError(uint32_t, OVObject*) { next(false); }
+
+    int done = 0;
+    int failed = 0;
+    size_t mostThreads = 0;
+    // Callbacks that ran while a worker was still out of the pool.
+    int busyWorkerSeen = 0;
+
+private:
+    void next(bool ok) {
+        ++done;
+        failed += ok ? 0 : 1;
+        mostThreads = std::max(mostThreads, connection_->threadCount());
+        busyWorkerSeen += connection_->idleThreadCount() != connection_->threadCount();
+        if (--left_ > 0 && !start()) {
+            ++failed;
+            left_ = 0;
+        }
+    }
+
+    OVURLConnection* connection_;
+    int left_;
+    OVAutoPtr<OVString> url_ = s("http://www.orvella.localhost/hello");
+    OVAutoPtr<OVString> host_ = s("www.orvella.localhost");
+    OVAutoPtr<OVString> path_ = s("hello");
+};
+
+// The worker is back in the pool before its callback runs, so a chain of requests, each
+// started from the previous one's callback, keeps to one thread.
+TEST_F(OVURLConnectionTest, RequestsChainedFromCallbacksKeepToOneWorker) {
+    constexpr int kLength = 200;
+    Chain chain(connection_.get(), kLength);
+    ASSERT_TRUE(chain.start());
+    ASSERT_TRUE(platform::MainLoop::runUntil([&] { return chain.done == kLength; }, kWaitMs));
+    EXPECT_EQ(chain.failed, 0);
+    EXPECT_EQ(chain.busyWorkerSeen, 0);
+    EXPECT_EQ(chain.mostThreads, 1u);
+    EXPECT_EQ(hits_.load(), kLength);
 }
 
 TEST_F(OVURLConnectionTest, CookiesAreKeptReadAndCleared) {
