@@ -5,6 +5,14 @@
 // The server keeps each connection alive for up to 100,000 requests (1 s idle): both
 // sides then reuse one connection, so the difference is our per-request overhead, not
 // connection set-up. Each benchmark's label says so.
+//
+// Each runs twice: free to use every CPU (one_cpu:0), and with every thread of the
+// process held on one CPU (one_cpu:1). On a small virtual machine, waking a thread on a
+// CPU that sleeps costs tens of microseconds, and whether a request's threads share a
+// CPU is the kernel's choice from run to run: the bare loop alone then takes anything
+// from about 20 to 100 us a request. On one CPU a hand-over is only a switch between
+// threads, so that run gives the steady figure of what our code adds. The per-request
+// median and 90th percentile (p50_us, p90_us) show which way a run went.
 
 #include "net/OVURLConnection.h"
 #include "platform/http/HttpSession.h"
@@ -16,10 +24,16 @@
 
 #include <glib.h>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -46,6 +60,68 @@ LoopbackServer& server() {
     return instance;
 }
 
+// When asked, holds every thread of the process on the first CPU it may use while it
+// lives, then gives them all back the CPUs the process had. Threads started meanwhile
+// inherit the one CPU from their creator and are given back too.
+class OnOneCpu {
+public:
+    explicit OnOneCpu(bool wanted) {
+        if (!wanted || sched_getaffinity(0, sizeof original_, &original_) != 0) {
+            return;
+        }
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &original_)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        }
+        active_ = setForEveryThread(one);
+    }
+    ~OnOneCpu() {
+        if (active_) {
+            setForEveryThread(original_);
+        }
+    }
+    OnOneCpu(const OnOneCpu&) = delete;
+    OnOneCpu& operator=(const OnOneCpu&) = delete;
+
+private:
+    static bool setForEveryThread(const cpu_set_t& set) {
+        std::error_code error;
+        bool all = true;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error)) {
+            pid_t thread = static_cast<pid_t>(std::atol(entry.path().filename().c_str()));
+            all = sched_setaffinity(thread, sizeof set, &set) == 0 && all;
+        }
+        return !error && all;
+    }
+
+    cpu_set_t original_{};
+    bool active_ = false;
+};
+
+// Wall time of each request, reported as the run's median and 90th percentile.
+class Latencies {
+public:
+    using Clock = std::chrono::steady_clock;
+    void add(Clock::time_point start) {
+        samples_.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    void report(benchmark::State& state) {
+        if (samples_.empty()) {
+            return;
+        }
+        std::sort(samples_.begin(), samples_.end());
+        state.counters["p50_us"] = samples_[samples_.size() / 2];
+        state.counters["p90_us"] = samples_[samples_.size() * 9 / 10];
+    }
+
+private:
+    std::vector<double> samples_;
+};
+
 class Counter : public OVURLConnectionDelegate {
 public:
     int done = 0;
@@ -65,9 +141,11 @@ public:
 bool runRequests(benchmark::State& state, const OVString* url, const OVString* host,
                  const OVString* path, Counter& counter) {
     OVURLConnection* connection = OVURLConnection::instance();
+    Latencies latencies;
     for (auto _ : state) {
         counter.done = 0;
         for (int i = 0; i < kRequests; ++i) {
+            auto start = Latencies::Clock::now();
             if (!connection->getText(url, host, path, nullptr, nullptr, OVURLConnection::SchemeHTTP,
                                      nullptr, &counter, OVURLConnection::callback(&Counter::onText),
                                      OVURLConnection::callback(&Counter::onError))) {
@@ -75,13 +153,16 @@ bool runRequests(benchmark::State& state, const OVString* url, const OVString* h
                 return false;
             }
             platform::MainLoop::runUntil([&] { return counter.done == i + 1; }, 30000);
+            latencies.add(start);
         }
     }
     state.SetItemsProcessed(state.iterations() * kRequests);
+    latencies.report(state);
     return true;
 }
 
 void BM_OVURLConnection_1000(benchmark::State& state) {
+    OnOneCpu onOneCpu(state.range(0) != 0);
     server();
     auto url = OVString::copy(u"http://www.orvella.localhost/small");
     auto host = OVString::copy(u"www.orvella.localhost");
@@ -97,6 +178,7 @@ void BM_OVURLConnection_1000(benchmark::State& state) {
 // two hops, main thread to worker and back through the notification hand-over, with the
 // dispatch to the delegate, and no exchange at all.
 void BM_OVURLConnectionHopsOnly_1000(benchmark::State& state) {
+    OnOneCpu onOneCpu(state.range(0) != 0);
     auto empty = OVString::copy(u"");
     Counter counter;
     runRequests(state, empty.get(), empty.get(), empty.get(), counter);
@@ -106,6 +188,7 @@ void BM_OVURLConnectionHopsOnly_1000(benchmark::State& state) {
 // thread through a futex (std::atomic wait and notify), and that thread wakes the GLib
 // loop the main thread sleeps in (g_main_context_wakeup) after setting a flag.
 void BM_BareThreadRoundTrip_1000(benchmark::State& state) {
+    OnOneCpu onOneCpu(state.range(0) != 0);
     GMainContext* context = g_main_context_default();
     std::atomic<int> asked{0};
     std::atomic<int> answered{0};
@@ -122,25 +205,30 @@ void BM_BareThreadRoundTrip_1000(benchmark::State& state) {
         }
     });
     int sequence = 0;
+    Latencies latencies;
     for (auto _ : state) {
         for (int i = 0; i < kRequests; ++i) {
+            auto start = Latencies::Clock::now();
             ++sequence;
             asked.store(sequence);
             asked.notify_one();
             while (answered.load() != sequence) {
                 g_main_context_iteration(context, TRUE);
             }
+            latencies.add(start);
         }
     }
     asked.store(-1);
     asked.notify_one();
     worker.join();
     state.SetItemsProcessed(state.iterations() * kRequests);
+    latencies.report(state);
 }
 
 // The platform session alone, on the calling thread: what the exchange itself costs with
 // our options (cookies, progress, header reading), before the worker and the hand-over.
 void BM_HttpSessionAlone_1000(benchmark::State& state) {
+    OnOneCpu onOneCpu(state.range(0) != 0);
     server();
     platform::HttpSession session;
     platform::HttpRequest request;
@@ -148,16 +236,20 @@ void BM_HttpSessionAlone_1000(benchmark::State& state) {
     request.path = "small";
     request.userAgent = "bench";
     int failed = 0;
+    Latencies latencies;
     for (auto _ : state) {
         for (int i = 0; i < kRequests; ++i) {
+            auto start = Latencies::Clock::now();
             platform::HttpResponse response = session.perform(request);
             failed += !response.received || response.status != 200;
+            latencies.add(start);
         }
     }
     if (failed != 0) {
         state.SkipWithError("requests failed");
     }
     state.SetItemsProcessed(state.iterations() * kRequests);
+    latencies.report(state);
     state.SetLabel(kServerLabel);
 }
 
@@ -167,6 +259,7 @@ size_t keep(char* data, size_t size, size_t count, void* user) {
 }
 
 void BM_BareLibcurl_1000(benchmark::State& state) {
+    OnOneCpu onOneCpu(state.range(0) != 0);
     server();
     CURL* handle = curl_easy_init();
     curl_slist* connectTo = curl_slist_append(nullptr, std::getenv("ORVELLA_CONNECT_TO"));
@@ -181,10 +274,13 @@ void BM_BareLibcurl_1000(benchmark::State& state) {
         state.SkipWithError("libcurl set-up failed");
     }
     int failed = 0;
+    Latencies latencies;
     for (auto _ : state) {
         for (int i = 0; i < kRequests && ok; ++i) {
+            auto start = Latencies::Clock::now();
             body.clear();
             failed += curl_easy_perform(handle) != CURLE_OK;
+            latencies.add(start);
         }
     }
     if (failed != 0) {
@@ -193,15 +289,21 @@ void BM_BareLibcurl_1000(benchmark::State& state) {
     curl_slist_free_all(connectTo);
     curl_easy_cleanup(handle);
     state.SetItemsProcessed(state.iterations() * kRequests);
+    latencies.report(state);
     state.SetLabel(kServerLabel);
+}
+
+// Each free to use every CPU (one_cpu:0) and held on one (one_cpu:1).
+void bothPlacements(benchmark::internal::Benchmark* run) {
+    run->ArgName("one_cpu")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 }
 
 } // namespace
 
-BENCHMARK(BM_OVURLConnection_1000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_OVURLConnectionHopsOnly_1000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_BareThreadRoundTrip_1000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_HttpSessionAlone_1000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_BareLibcurl_1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OVURLConnection_1000)->Apply(bothPlacements);
+BENCHMARK(BM_OVURLConnectionHopsOnly_1000)->Apply(bothPlacements);
+BENCHMARK(BM_BareThreadRoundTrip_1000)->Apply(bothPlacements);
+BENCHMARK(BM_HttpSessionAlone_1000)->Apply(bothPlacements);
+BENCHMARK(BM_BareLibcurl_1000)->Apply(bothPlacements);
 
 BENCHMARK_MAIN();
