@@ -13,6 +13,15 @@ std::u16string_view OVClientSettingsXMLParser::afterFirstLine(std::u16string_vie
     return start == std::u16string_view::npos ? std::u16string_view() : body.substr(start);
 }
 
+std::string_view OVClientSettingsXMLParser::afterFirstLine(std::string_view body) {
+    size_t lineEnd = body.find_first_of("\r\n");
+    if (lineEnd == std::string_view::npos) {
+        return {};
+    }
+    size_t start = body.find_first_not_of("\r\n", lineEnd);
+    return start == std::string_view::npos ? std::string_view() : body.substr(start);
+}
+
 void OVClientSettingsXMLParser::startElement(const char* namespaceUri, size_t namespaceUriLength,
                                              const char* localName, size_t localNameLength,
                                              const char* qualifiedName, size_t qualifiedNameLength,

@@ -32,6 +32,8 @@ public:
     // follows the first line break and the run of CR and LF after it; empty when the body
     // has no line break.
     static std::u16string_view afterFirstLine(std::u16string_view body);
+    // The same over the body's bytes.
+    static std::string_view afterFirstLine(std::string_view body);
 
 private:
     int32_t depth_ = 0;

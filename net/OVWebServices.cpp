@@ -269,15 +269,6 @@ OVWebServices::Prepared OVWebServices::prepare(const Request& request) const {
     return prepared;
 }
 
-bool OVWebServices::startText(const Request& request, OVURLConnection::TextCallback onSuccess,
-                              OVURLConnection::ErrorCallback onError) {
-    Prepared p = prepare(request);
-    return connection_->requestText(p.url.get(), p.host.get(), p.path.get(), p.headers.get(),
-                                    request.headerList.get(), p.scheme, request.method,
-                                    request.body.get(), request.context.get(), this, onSuccess,
-                                    onError);
-}
-
 bool OVWebServices::startTextBody(const Request& request, OVURLConnection::BodyCallback onSuccess,
                                   OVURLConnection::ErrorCallback onError) {
     Prepared p = prepare(request);

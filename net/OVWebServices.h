@@ -170,9 +170,7 @@ public:
     static OVAutoPtr<OVString> overTls(const OVString* url);
     // Whether a form or query text ("a=1&b=2", "?a=1") has a parameter named key.
     static bool hasParameter(std::u16string_view text, std::u16string_view key);
-    [[nodiscard]] bool startText(const Request& request, OVURLConnection::TextCallback onSuccess,
-                                 OVURLConnection::ErrorCallback onError);
-    // The same for a response read as UTF-8 bytes (the XML answers).
+    // A request whose answer is handed over as its UTF-8 bytes, as the XML readers take it.
     [[nodiscard]] bool startTextBody(const Request& request,
                                      OVURLConnection::BodyCallback onSuccess,
                                      OVURLConnection::ErrorCallback onError);
@@ -233,21 +231,21 @@ public:
 
     void onSignInSuccess(uint32_t status, OVObject* context);
     void onSignInError(uint32_t error, OVObject* context);
-    void onTokenSuccess(const char16_t* text, uint32_t status, OVObject* context);
+    void onTokenSuccess(std::string_view body, uint32_t status, OVObject* context);
     void onTokenError(uint32_t error, OVObject* context);
-    void onSignUpSuccess(const char16_t* text, uint32_t status, OVObject* context);
+    void onSignUpSuccess(std::string_view body, uint32_t status, OVObject* context);
     void onSignUpError(uint32_t error, OVObject* context);
-    void onFetchUpdateInfoSuccess(const char16_t* text, uint32_t status, OVObject* context);
+    void onFetchUpdateInfoSuccess(std::string_view body, uint32_t status, OVObject* context);
     void onFetchUpdateInfoError(uint32_t error, OVObject* context);
-    void onFetchSettingsSuccess(const char16_t* text, uint32_t status, OVObject* context);
+    void onFetchSettingsSuccess(std::string_view body, uint32_t status, OVObject* context);
     void onFetchSettingsError(uint32_t error, OVObject* context);
-    void onSetExplicitSuccess(const char16_t* text, uint32_t status, OVObject* context);
+    void onSetExplicitSuccess(std::string_view body, uint32_t status, OVObject* context);
     void onSetExplicitError(uint32_t error, OVObject* context);
 
     void onNextTrackSuccess(std::string_view body, uint32_t status, OVObject* context);
     void onNextAdSpotSuccess(std::string_view body, uint32_t status, OVObject* context);
     void onNextTrackError(uint32_t error, OVObject* context);
-    void onChangeStationSuccess(const char16_t* text, uint32_t status, OVObject* context);
+    void onChangeStationSuccess(std::string_view body, uint32_t status, OVObject* context);
     void onChangeStationError(uint32_t error, OVObject* context);
     void onBuildStationSuccess(std::string_view body, uint32_t status, OVObject* context);
     void onBuildStationError(uint32_t error, OVObject* context);
@@ -263,11 +261,11 @@ public:
     void onArtistImageSuccess(const uint8_t* data, const uint32_t* length, uint32_t status,
                               OVObject* context);
     void onArtistImageError(uint32_t error, OVObject* context);
-    void onTrackInfoSuccess(const char16_t* text, uint32_t status, OVObject* context);
+    void onTrackInfoSuccess(std::string_view body, uint32_t status, OVObject* context);
     void onTrackInfoError(uint32_t error, OVObject* context);
-    void onAlbumInfoSuccess(const char16_t* text, uint32_t status, OVObject* context);
+    void onAlbumInfoSuccess(std::string_view body, uint32_t status, OVObject* context);
     void onAlbumInfoError(uint32_t error, OVObject* context);
-    void onArtistInfoSuccess(const char16_t* text, uint32_t status, OVObject* context);
+    void onArtistInfoSuccess(std::string_view body, uint32_t status, OVObject* context);
     void onArtistInfoError(uint32_t error, OVObject* context);
     void onStationDescriptionSuccess(std::string_view body, uint32_t status, OVObject* context);
     void onStationDescriptionError(uint32_t error, OVObject* context);
@@ -279,7 +277,7 @@ public:
     void onUpgradeSuccess(std::string_view body, uint32_t status, OVObject* context);
     void onUpgradeError(uint32_t error, OVObject* context);
 
-    void onUploadLogSuccess(const char16_t* text, uint32_t status, OVObject* context);
+    void onUploadLogSuccess(std::string_view body, uint32_t status, OVObject* context);
     void onUploadLogError(uint32_t error, OVObject* context);
 
 private:
@@ -292,7 +290,7 @@ private:
     // Reads a client-settings answer into the update information (and returns the parser's
     // findings for the settings fetch).
     struct Settings;
-    Settings readSettings(const char16_t* text);
+    Settings readSettings(std::string_view body);
 
     OVAutoPtr<OVArguments> sessionReport(OVStation* station, OVTrack* track,
                                          std::u16string_view end) const;
@@ -313,7 +311,7 @@ private:
 
     // The shared steps of the three info pages.
     void fetchInfoPage(const InfoPage& page, OVTrack* track);
-    void onInfoPageSuccess(const InfoPage& page, const char16_t* text, uint32_t status,
+    void onInfoPageSuccess(const InfoPage& page, std::string_view body, uint32_t status,
                            OVObject* context);
     void onInfoPageError(const InfoPage& page, OVObject* context);
 

@@ -25,6 +25,23 @@ std::u16string_view viewOf(const OVAutoPtr<OVString>& text) {
     return OVString::viewOf(text.get());
 }
 
+// An answer read as text ends at its first NUL, as any C string does. The settings line
+// and the copies in the log take the answer as text.
+std::string_view asText(std::string_view body) {
+    return body.substr(0, body.find('\0'));
+}
+
+std::u16string logText(std::string_view body) {
+    return platform::TextCodec::utf8ToUtf16(asText(body));
+}
+
+// "<label><answer>" at debug level; the answer is widened only when the line is written.
+void logData(std::u16string_view label, std::string_view body) {
+    if (gLogWebServices->isEnabled(OVLog::Debug)) {
+        gLogWebServices->debug(join(label, logText(body)));
+    }
+}
+
 const char16_t* signUpFailureText(int32_t code) {
     switch (code) {
     case 400:
@@ -113,22 +130,24 @@ void OVWebServices::fetchWSToken() {
     Request request;
     request.scheme = OVURLConnection::SchemeHTTPS;
     request.path = u"wsv1/auth/wstoken";
-    if (!startText(request, OVURLConnection::callback(&OVWebServices::onTokenSuccess),
-                   OVURLConnection::callback(&OVWebServices::onTokenError))) {
+    if (!startTextBody(request, OVURLConnection::callback(&OVWebServices::onTokenSuccess),
+                       OVURLConnection::callback(&OVWebServices::onTokenError))) {
         reportNotStarted(u"fetchWSToken", OVURLConnection::callback(&OVWebServices::onTokenError),
                          request.context.get());
     }
 }
 
-void OVWebServices::onTokenSuccess(const char16_t* text, uint32_t, OVObject*) {
+void OVWebServices::onTokenSuccess(std::string_view body, uint32_t, OVObject*) {
     gLogWebServices->info(u"onTokenSuccess");
     OVWSTokenXMLParser parser;
-    parser.parse(text);
+    parser.parseUtf8(body);
     OVAutoPtr<OVString> token = parser.token();
     // The answer is read first so that its copy in the log shows the token masked.
-    gLogWebServices->debug(join(
-        u"token data: ", OVLogMask::replacingToken(OVString::viewOf(OVString::wrap(text).get()),
-                                                   OVString::viewOf(token.get()))));
+    if (gLogWebServices->isEnabled(OVLog::Debug)) {
+        gLogWebServices->debug(
+            join(u"token data: ",
+                 OVLogMask::replacingToken(logText(body), OVString::viewOf(token.get()))));
+    }
     if (envelopeOk(parser) && token && token->length() != 0) {
         setToken(token);
         gLogWebServices->debug(join(u"token: ", OVLogMask::token(token->view())));
@@ -153,18 +172,18 @@ void OVWebServices::signUp(OVArguments* fields) {
     request.host = Store;
     request.path = u"register/api/Register.do";
     request.query = fields != nullptr ? OVAutoPtr<OVArguments>(fields) : OVMake<OVArguments>();
-    if (!startText(request, OVURLConnection::callback(&OVWebServices::onSignUpSuccess),
-                   OVURLConnection::callback(&OVWebServices::onSignUpError))) {
+    if (!startTextBody(request, OVURLConnection::callback(&OVWebServices::onSignUpSuccess),
+                       OVURLConnection::callback(&OVWebServices::onSignUpError))) {
         reportNotStarted(u"signUp", OVURLConnection::callback(&OVWebServices::onSignUpError),
                          request.context.get());
     }
 }
 
-void OVWebServices::onSignUpSuccess(const char16_t* text, uint32_t, OVObject*) {
+void OVWebServices::onSignUpSuccess(std::string_view body, uint32_t, OVObject*) {
     gLogWebServices->info(u"onSignUpSuccess");
-    gLogWebServices->debug(join(u"signUp data: ", OVString::viewOf(OVString::wrap(text).get())));
+    logData(u"signUp data: ", body);
     OVSignUpXMLParser parser;
-    parser.parse(text);
+    parser.parseUtf8(body);
     int32_t code = OVBaseXMLParser::intValueOf(parser.code().get());
     if (code == 200) {
         post(SignUpSuccess, nullptr);
@@ -196,11 +215,9 @@ OVAutoPtr<OVString> OVWebServices::settingsBody(bool withAccountId) const {
     return OVString::copy(body);
 }
 
-OVWebServices::Settings OVWebServices::readSettings(const char16_t* text) {
-    OVAutoPtr<OVString> document = OVString::copy(
-        OVClientSettingsXMLParser::afterFirstLine(OVString::viewOf(OVString::wrap(text).get())));
+OVWebServices::Settings OVWebServices::readSettings(std::string_view body) {
     OVClientSettingsXMLParser parser;
-    parser.parse(document.get());
+    parser.parseUtf8(OVClientSettingsXMLParser::afterFirstLine(asText(body)));
     OVAutoPtr<OVUpdateInfo> updateInfo = accountState_->updateInfo();
     updateInfo->setMandatory(parser.mandatory());
     updateInfo->setLatest(parser.latest());
@@ -215,18 +232,18 @@ void OVWebServices::fetchUpdateInfo() {
     request.body = settingsBody(false);
     request.withAuth = false;
     gLogWebServices->debug(join(u"postData: ", request.body->view()));
-    if (!startText(request, OVURLConnection::callback(&OVWebServices::onFetchUpdateInfoSuccess),
-                   OVURLConnection::callback(&OVWebServices::onFetchUpdateInfoError))) {
+    if (!startTextBody(request, OVURLConnection::callback(&OVWebServices::onFetchUpdateInfoSuccess),
+                       OVURLConnection::callback(&OVWebServices::onFetchUpdateInfoError))) {
         reportNotStarted(u"fetchUpdateInfo",
                          OVURLConnection::callback(&OVWebServices::onFetchUpdateInfoError),
                          request.context.get());
     }
 }
 
-void OVWebServices::onFetchUpdateInfoSuccess(const char16_t* text, uint32_t, OVObject*) {
+void OVWebServices::onFetchUpdateInfoSuccess(std::string_view body, uint32_t, OVObject*) {
     gLogWebServices->info(u"onFetchUpdateInfoSuccess");
-    gLogWebServices->debug(join(u"update data: ", OVString::viewOf(OVString::wrap(text).get())));
-    readSettings(text);
+    logData(u"update data: ", body);
+    readSettings(body);
     post(CheckUpdateSuccess, nullptr);
 }
 
@@ -242,17 +259,17 @@ void OVWebServices::fetchSettings() {
     request.method = OVURLConnection::MethodPOST;
     request.body = settingsBody(true);
     request.withAuth = false;
-    if (!startText(request, OVURLConnection::callback(&OVWebServices::onFetchSettingsSuccess),
-                   OVURLConnection::callback(&OVWebServices::onFetchSettingsError))) {
+    if (!startTextBody(request, OVURLConnection::callback(&OVWebServices::onFetchSettingsSuccess),
+                       OVURLConnection::callback(&OVWebServices::onFetchSettingsError))) {
         reportNotStarted(u"fetchSettings",
                          OVURLConnection::callback(&OVWebServices::onFetchSettingsError),
                          request.context.get());
     }
 }
 
-void OVWebServices::onFetchSettingsSuccess(const char16_t* text, uint32_t, OVObject*) {
+void OVWebServices::onFetchSettingsSuccess(std::string_view body, uint32_t, OVObject*) {
     gLogWebServices->info(u"onFetchSettingsSuccess");
-    Settings settings = readSettings(text);
+    Settings settings = readSettings(body);
     OVAutoPtr<OVUpgradeInfo> upgradeInfo = accountState_->upgradeInfo();
     upgradeInfo->setUpgrade(settings.upgrade ? settings.upgrade : OVString::copy(u""));
     upgradeInfo->setProvisionMethod(settings.provisionMethod ? settings.provisionMethod
@@ -273,21 +290,21 @@ void OVWebServices::setExplicit(bool on) {
     request.query = OVMake<OVArguments>();
     request.query->add(u"explicit", on ? u"true" : u"false");
     request.context = OVMake<OVInteger>(on ? 1 : 0);
-    if (!startText(request, OVURLConnection::callback(&OVWebServices::onSetExplicitSuccess),
-                   OVURLConnection::callback(&OVWebServices::onSetExplicitError))) {
+    if (!startTextBody(request, OVURLConnection::callback(&OVWebServices::onSetExplicitSuccess),
+                       OVURLConnection::callback(&OVWebServices::onSetExplicitError))) {
         reportNotStarted(u"setExplicit",
                          OVURLConnection::callback(&OVWebServices::onSetExplicitError),
                          request.context.get());
     }
 }
 
-void OVWebServices::onSetExplicitSuccess(const char16_t* text, uint32_t status, OVObject* context) {
+void OVWebServices::onSetExplicitSuccess(std::string_view body, uint32_t status,
+                                         OVObject* context) {
     OVBaseXMLParser parser;
-    bool parsed = parsedWhole(parser, parser.parse(text));
+    bool parsed = parsedWhole(parser, parser.parseUtf8(body));
     if (parsed && envelopeOk(parser)) {
         gLogWebServices->info(u"onSetExplicitSuccess");
-        gLogWebServices->debug(
-            join(u"set explicit data: ", OVString::viewOf(OVString::wrap(text).get())));
+        logData(u"set explicit data: ", body);
         auto* on = dynamic_cast<OVInteger*>(context);
         accountState_->setExplicit(on != nullptr && on->intValue() != 0);
         post(SetExplicitSuccess, nullptr);

@@ -29,8 +29,8 @@ bool isEmpty(const OVAutoPtr<OVString>& text) {
 struct OVWebServices::InfoPage {
     OVAutoPtr<OVString> (OVTrack::*id)() const;
     bool (*hasPage)(const OVTrack&);
-    // Parses text and stores the page on the track.
-    void (*readPage)(OVTrack&, const char16_t* text);
+    // Parses the answer and stores the page on the track.
+    void (*readPage)(OVTrack&, std::string_view body);
     const char16_t* path;
     const char16_t* queryKey;
     // The operation's name, for the line that says its request could not be started.
@@ -40,7 +40,7 @@ struct OVWebServices::InfoPage {
     uint32_t success;
     uint32_t failure;
     uint32_t network;
-    OVURLConnection::TextCallback onSuccess;
+    OVURLConnection::BodyCallback onSuccess;
     OVURLConnection::ErrorCallback onError;
 };
 
@@ -272,17 +272,17 @@ void OVWebServices::fetchInfoPage(const InfoPage& page, OVTrack* track) {
     request.query = OVMake<OVArguments>();
     request.query->add(page.queryKey, viewOf((track->*page.id)()));
     request.context = track;
-    if (!startText(request, page.onSuccess, page.onError)) {
+    if (!startTextBody(request, page.onSuccess, page.onError)) {
         reportNotStarted(page.operation, page.onError, track);
     }
 }
 
-void OVWebServices::onInfoPageSuccess(const InfoPage& page, const char16_t* text, uint32_t status,
+void OVWebServices::onInfoPageSuccess(const InfoPage& page, std::string_view body, uint32_t status,
                                       OVObject* context) {
     gLogWebServices->info(page.successName);
     auto* track = dynamic_cast<OVTrack*>(context);
     if (status == 200 && track != nullptr) {
-        page.readPage(*track, text);
+        page.readPage(*track, body);
         post(page.success, track);
         return;
     }
@@ -294,24 +294,24 @@ void OVWebServices::onInfoPageError(const InfoPage& page, OVObject* context) {
     post(page.network, context);
 }
 
-void OVWebServices::onTrackInfoSuccess(const char16_t* text, uint32_t status, OVObject* context) {
-    onInfoPageSuccess(trackInfoPage(), text, status, context);
+void OVWebServices::onTrackInfoSuccess(std::string_view body, uint32_t status, OVObject* context) {
+    onInfoPageSuccess(trackInfoPage(), body, status, context);
 }
 
 void OVWebServices::onTrackInfoError(uint32_t, OVObject* context) {
     onInfoPageError(trackInfoPage(), context);
 }
 
-void OVWebServices::onAlbumInfoSuccess(const char16_t* text, uint32_t status, OVObject* context) {
-    onInfoPageSuccess(albumInfoPage(), text, status, context);
+void OVWebServices::onAlbumInfoSuccess(std::string_view body, uint32_t status, OVObject* context) {
+    onInfoPageSuccess(albumInfoPage(), body, status, context);
 }
 
 void OVWebServices::onAlbumInfoError(uint32_t, OVObject* context) {
     onInfoPageError(albumInfoPage(), context);
 }
 
-void OVWebServices::onArtistInfoSuccess(const char16_t* text, uint32_t status, OVObject* context) {
-    onInfoPageSuccess(artistInfoPage(), text, status, context);
+void OVWebServices::onArtistInfoSuccess(std::string_view body, uint32_t status, OVObject* context) {
+    onInfoPageSuccess(artistInfoPage(), body, status, context);
 }
 
 void OVWebServices::onArtistInfoError(uint32_t, OVObject* context) {
@@ -324,9 +324,9 @@ const OVWebServices::InfoPage& trackInfoPage() {
     static const OVWebServices::InfoPage page{
         &OVTrack::tid,
         [](const OVTrack& track) { return static_cast<bool>(track.trackInfo()); },
-        [](OVTrack& track, const char16_t* text) {
+        [](OVTrack& track, std::string_view body) {
             OVTrackInfoXMLParser parser;
-            parser.parse(text);
+            parser.parseUtf8(body);
             track.setTrackInfo(parser.trackInfo());
         },
         u"search/showTrackInfo.do",
@@ -346,9 +346,9 @@ const OVWebServices::InfoPage& albumInfoPage() {
     static const OVWebServices::InfoPage page{
         &OVTrack::albumid,
         [](const OVTrack& track) { return static_cast<bool>(track.albumInfo()); },
-        [](OVTrack& track, const char16_t* text) {
+        [](OVTrack& track, std::string_view body) {
             OVAlbumInfoXMLParser parser;
-            parser.parse(text);
+            parser.parseUtf8(body);
             track.setAlbumInfo(parser.albumInfo());
         },
         u"search/showAlbumInfo.do",
@@ -368,9 +368,9 @@ const OVWebServices::InfoPage& artistInfoPage() {
     static const OVWebServices::InfoPage page{
         &OVTrack::artistid,
         [](const OVTrack& track) { return static_cast<bool>(track.artistInfo()); },
-        [](OVTrack& track, const char16_t* text) {
+        [](OVTrack& track, std::string_view body) {
             OVArtistInfoXMLParser parser;
-            parser.parse(text);
+            parser.parseUtf8(body);
             track.setArtistInfo(parser.artistInfo());
         },
         u"search/showArtistInfo.do",

@@ -273,15 +273,15 @@ void OVWebServices::changeStation(OVStation* station, OVTrack* track) {
     Request request;
     request.path = u"wsv1/session/stop";
     request.query = sessionReport(station, track, u"ChangeStation");
-    if (!startText(request, OVURLConnection::callback(&OVWebServices::onChangeStationSuccess),
-                   OVURLConnection::callback(&OVWebServices::onChangeStationError))) {
+    if (!startTextBody(request, OVURLConnection::callback(&OVWebServices::onChangeStationSuccess),
+                       OVURLConnection::callback(&OVWebServices::onChangeStationError))) {
         reportNotStarted(u"changeStation",
                          OVURLConnection::callback(&OVWebServices::onChangeStationError),
                          request.context.get());
     }
 }
 
-void OVWebServices::onChangeStationSuccess(const char16_t*, uint32_t, OVObject*) {
+void OVWebServices::onChangeStationSuccess(std::string_view, uint32_t, OVObject*) {
     gLogWebServices->info(u"onChangeStationSuccess");
     post(StationChangeSuccess, nullptr);
 }

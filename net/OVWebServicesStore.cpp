@@ -192,14 +192,14 @@ void OVWebServices::uploadLog() {
     request.headerList = OVMake<OVArguments>();
     request.headerList->add(u"Content-Type",
                             std::u16string(u"multipart/form-data; boundary=") + kLogBoundary);
-    if (!startText(request, OVURLConnection::callback(&OVWebServices::onUploadLogSuccess),
-                   OVURLConnection::callback(&OVWebServices::onUploadLogError))) {
+    if (!startTextBody(request, OVURLConnection::callback(&OVWebServices::onUploadLogSuccess),
+                       OVURLConnection::callback(&OVWebServices::onUploadLogError))) {
         reportNotStarted(u"uploadLog", OVURLConnection::callback(&OVWebServices::onUploadLogError),
                          request.context.get());
     }
 }
 
-void OVWebServices::onUploadLogSuccess(const char16_t*, uint32_t status, OVObject*) {
+void OVWebServices::onUploadLogSuccess(std::string_view, uint32_t status, OVObject*) {
     post(status == 200 ? UploadLogSuccess : UploadLogFailure, nullptr);
 }
 

@@ -20,13 +20,24 @@ std::ostream& operator<<(std::ostream& os, const Settings& s) {
               << " provisionMethod=" << s.provisionMethod << "}";
 }
 
-// Parses a body the way the settings callback does: without its first line.
+Settings found(const OVClientSettingsXMLParser& parser) {
+    return {utf8(parser.latest()), utf8(parser.mandatory()), utf8(parser.upgrade()),
+            utf8(parser.provisionMethod())};
+}
+
+// Parses a body without its first line, as the settings callback does, both as text and
+// as the bytes the callback is handed: the two must agree.
 Settings read(const std::u16string& body) {
     OVClientSettingsXMLParser parser;
     std::u16string document(OVClientSettingsXMLParser::afterFirstLine(body));
     EXPECT_TRUE(parser.parse(document.c_str()));
-    return {utf8(parser.latest()), utf8(parser.mandatory()), utf8(parser.upgrade()),
-            utf8(parser.provisionMethod())};
+    Settings asText = found(parser);
+
+    std::string bytes = OVString::copy(body)->utf8();
+    OVClientSettingsXMLParser byteParser;
+    EXPECT_TRUE(byteParser.parseUtf8(OVClientSettingsXMLParser::afterFirstLine(bytes)));
+    EXPECT_EQ(found(byteParser), asText);
+    return asText;
 }
 
 } // namespace
@@ -106,5 +117,8 @@ TEST(OVClientSettingsXMLParserTest, AfterFirstLine) {
     for (const Case& c : cases) {
         EXPECT_EQ(std::u16string(OVClientSettingsXMLParser::afterFirstLine(c.body)),
                   std::u16string(c.rest));
+        std::string bytes = OVString::copy(c.body)->utf8();
+        EXPECT_EQ(OVClientSettingsXMLParser::afterFirstLine(std::string_view(bytes)),
+                  OVString::copy(c.rest)->utf8());
     }
 }

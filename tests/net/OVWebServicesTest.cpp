@@ -86,17 +86,15 @@ public:
     using OVWebServices::OVWebServices;
     std::vector<std::string> texts;
     std::vector<uint32_t> errors;
-    void onProbeSuccess(const char16_t* text, uint32_t, OVObject*) {
-        texts.push_back(OVString::copy(text)->utf8());
-    }
+    void onProbeSuccess(std::string_view body, uint32_t, OVObject*) { texts.emplace_back(body); }
     void onProbeError(uint32_t error, OVObject*) { errors.push_back(error); }
     bool probe(bool withAuth, OVAutoPtr<OVArguments> query) {
         Request request;
         request.path = u"wsv1/probe";
         request.query = std::move(query);
         request.withAuth = withAuth;
-        return startText(request, OVURLConnection::callback(&ProbeServices::onProbeSuccess),
-                         OVURLConnection::callback(&ProbeServices::onProbeError));
+        return startTextBody(request, OVURLConnection::callback(&ProbeServices::onProbeSuccess),
+                             OVURLConnection::callback(&ProbeServices::onProbeError));
     }
 };
 
@@ -241,10 +239,10 @@ TEST_F(OVWebServicesTest, ClearCookiesExpiresTheLoginCookieAndKeepsCredentials) 
     auto url = OVString::copy(u"http://www.orvella.localhost/login");
     auto host = OVString::copy(u"www.orvella.localhost");
     auto path = OVString::copy(u"login");
-    ASSERT_TRUE(connection_.getText(url.get(), host.get(), path.get(), nullptr, nullptr, 3, nullptr,
-                                    &services_,
-                                    OVURLConnection::callback(&ProbeServices::onProbeSuccess),
-                                    OVURLConnection::callback(&ProbeServices::onProbeError)));
+    ASSERT_TRUE(connection_.requestTextBody(
+        url.get(), host.get(), path.get(), nullptr, nullptr, 3, OVURLConnection::MethodGET, nullptr,
+        nullptr, &services_, OVURLConnection::callback(&ProbeServices::onProbeSuccess),
+        OVURLConnection::callback(&ProbeServices::onProbeError)));
     ASSERT_TRUE(waitFor(1));
     auto site = OVString::copy(u"https://www.orvella.localhost");
     auto name = OVString::copy(u"A");
