@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <string_view>
 
 namespace platform {
@@ -38,10 +39,7 @@ public:
     // The same for the reader's NUL-terminated name. Names are short and most have no
     // namespace, so one pass looks for the separator and the end together.
     static Parts split(const char* raw) {
-        const char* p = raw;
-        while (*p != '\0' && *p != kSeparator) {
-            ++p;
-        }
+        const char* p = strchrnul(raw, kSeparator);
         if (*p == '\0') {
             Parts parts;
             parts.localName = std::string_view(raw, static_cast<size_t>(p - raw));
@@ -51,14 +49,7 @@ public:
     }
 
     // Whether the reader's name is in a namespace.
-    static bool hasNamespace(const char* raw) {
-        for (; *raw != '\0'; ++raw) {
-            if (*raw == kSeparator) {
-                return true;
-            }
-        }
-        return false;
-    }
+    static bool hasNamespace(const char* raw) { return std::strchr(raw, kSeparator) != nullptr; }
 };
 
 } // namespace platform
